@@ -52,7 +52,8 @@ class VirtualClock final : public Clock {
   Millis start_ms_ = 0;
 };
 
-// Date helpers for the stored dates (days since 1899-12-30 with a fraction).
+// Date helpers for the stored dates (days since 1899-12-30 with a fraction). EncodeDate throws
+// std::invalid_argument for a date that does not exist (2023-02-29, month 13).
 DateTime EncodeDate(int year, int month, int day);
 void DecodeDate(DateTime t, int& year, int& month, int& day);
 

@@ -69,8 +69,14 @@ class EventLoop final : public MessagePoster {
   struct Pending;
   void ArmTimer(Timer* t);
   void DisarmTimer(Timer* t);
+  // Handles one queued message or one due timer and returns true; with nothing ready it returns
+  // false, after waiting (wait true) until something may be ready or deadline has come.
   bool Step(bool wait, Millis deadline);
   void Dispatch(const Message& m);
+  void SetQuitLocked(int code);
+  // InvokeAndWait that also gives up, before fn has started, once *cancel turns true (a thread
+  // timer being destroyed while its tick waits for the main thread).
+  bool InvokeAndWaitUnless(std::function<void()> fn, const std::atomic<bool>* cancel);
 
   Clock& clock_;
   Time time_;
@@ -88,7 +94,9 @@ class EventLoop final : public MessagePoster {
 
 // A timer firing on the main thread (interval in ms, enabled, OnTimer). A handler that runs
 // longer than the interval does not queue up firings: the next one is an interval after the
-// previous was due, or at once if that has passed, as with window timers.
+// previous was due, or at once if that has passed, as with window timers; a firing that comes
+// late (after a Sleep, a long handler) counts the next period from when it fired, so no backlog
+// of firings follows. Destroy timers before their loop.
 class Timer final {
  public:
   explicit Timer(EventLoop& loop, Millis interval = 1000, bool enabled = false);
@@ -96,9 +104,11 @@ class Timer final {
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
 
-  void SetInterval(Millis ms);  // restarts the period when enabled
+  // Main thread. A new interval restarts the period when enabled; an interval of 0 or less
+  // never fires.
+  void SetInterval(Millis ms);
   Millis Interval() const { return interval_; }
-  void SetEnabled(bool on);     // enabling starts a fresh period
+  void SetEnabled(bool on);  // main thread; enabling starts a fresh period
   bool Enabled() const { return enabled_; }
   std::function<void()> OnTimer;
 
@@ -113,7 +123,8 @@ class Timer final {
 // The main tick's timer: its own thread sleeps for the interval, then runs OnTimer on the main
 // thread and waits for it, so ticks never overlap and the real period is interval plus handler
 // time. The handler may change the interval. On virtual time no thread is used: the loop runs
-// the tick when the interval has passed since the previous tick ended.
+// the tick when the interval has passed since the previous tick ended. Destroy it before its
+// loop, and not from inside its own handler.
 class ThreadTimer final {
  public:
   explicit ThreadTimer(EventLoop& loop);
@@ -126,10 +137,13 @@ class ThreadTimer final {
 
  private:
   void ThreadBody();
+  void VirtualTick();
   EventLoop& loop_;
   std::atomic<Millis> interval_{1000};
   std::atomic<bool> enabled_{false};
   std::atomic<bool> stop_{false};
+  std::uint64_t generation_ = 0;  // under mutex_: bumped by every change the thread must see
+  bool in_tick_ = false;          // virtual time, main thread: the handler is running
   std::unique_ptr<Timer> virtual_timer_;
   std::thread thread_;
   std::mutex mutex_;
