@@ -82,6 +82,7 @@ class FfmpegMediaPlayer final : public MediaPlayer {
   void Close() override {
     sws_.reset();
     frame_.reset();
+    scratch_.reset();
     packet_.reset();
     codec_.reset();
     format_.reset();
@@ -187,8 +188,9 @@ class FfmpegMediaPlayer final : public MediaPlayer {
     if (err < 0) throw MediaError("cannot decode " + fileName_ + ": " + AvErrorText(err));
 
     frame_.reset(av_frame_alloc());
+    scratch_.reset(av_frame_alloc());
     packet_.reset(av_packet_alloc());
-    if (!frame_ || !packet_) throw MediaError("out of memory opening " + fileName_);
+    if (!frame_ || !scratch_ || !packet_) throw MediaError("out of memory opening " + fileName_);
 
     if (!DecodeNext()) throw MediaError("no picture in " + fileName_);
     position_ = 0;
@@ -204,8 +206,14 @@ class FfmpegMediaPlayer final : public MediaPlayer {
   // Damaged packets are skipped: the decoder resynchronises on the next key frame.
   bool DecodeNext() {
     for (;;) {
-      int err = avcodec_receive_frame(codec_.get(), frame_.get());
-      if (err == 0) return true;
+      // Received into a scratch frame: a failed receive empties the frame it is given, and
+      // frame_ must keep the picture shown.
+      int err = avcodec_receive_frame(codec_.get(), scratch_.get());
+      if (err == 0) {
+        av_frame_unref(frame_.get());
+        av_frame_move_ref(frame_.get(), scratch_.get());
+        return true;
+      }
       if (err == AVERROR_EOF) return false;
       if (err != AVERROR(EAGAIN)) {
         throw MediaError("decoding " + fileName_ + " failed: " + AvErrorText(err));
@@ -251,7 +259,8 @@ class FfmpegMediaPlayer final : public MediaPlayer {
   std::string fileName_;
   FormatPtr format_;
   CodecPtr codec_;
-  FramePtr frame_;
+  FramePtr frame_;    // the picture shown
+  FramePtr scratch_;  // receives the next one
   PacketPtr packet_;
   SwsPtr sws_;
   int streamIndex_ = -1;
