@@ -43,9 +43,12 @@ constexpr Rect kLeftPressedSrc = Rect::LTRB(0, 6, 67, 42);
 constexpr Rect kRightPressedSrc = Rect::LTRB(116, 4, 185, 42);
 // The arrow button inside the object; rows below it stay empty because the left arrow's source
 // is two rows shorter than its object and the background shows through there.
-constexpr Rect kArrowFace{3, 2, 57, 28};
+constexpr Rect kArrowFace{5, 2, 53, 24};
 
 constexpr Rect kPageObj{200, 400, 40, 35};
+// The digit window stays clear of the lower TOP TEN banner, which overlaps the page object's
+// right edge.
+constexpr Rect kPageWell{202, 402, 32, 29};
 constexpr Rect kCreditsObj{563, 440, 42, 30};
 
 // Banner (MSG) and the plain part of the background that hides it.
@@ -75,9 +78,9 @@ void ArrowButton(Image& img, int ox, int oy, Arrow dir, Press press) {
   const Rect face = kArrowFace.Offset(ox + shift, oy + shift);
   const Mask body = RoundRectMask(img.Width(), img.Height(), face, 9.0f);
   if (press == Press::Released)
-    img.Fill(body.Blurred(2.0f).Shifted(2, 2), Color::Hex(0x000000, 0.6f));
+    img.Fill(body.Blurred(1.5f).Shifted(1, 2), Color::Hex(0x000000, 0.6f));
   if (press == Press::Pressed) {
-    theme::OuterGlow(img, body, theme::kNeonCyan, 4.0f, 0.55f);
+    theme::OuterGlow(img, body, theme::kNeonCyan, 2.0f, 0.5f);
     theme::GlossFill(img, body, face, Color::Hex(0x1E8FB8), Color::Hex(0x0A2E5C), 0.25f);
   } else {
     theme::GlossFill(img, body, face, Color::Hex(0x3B2C96), Color::Hex(0x120838), 0.35f);
@@ -129,11 +132,13 @@ void MenuButton(Image& img, int x, Light light) {
 // A player mark badge ("1P", "2P") inside box.
 void PlayerBadge(Image& img, Fonts& fonts, const Rect& box, const std::string& text,
                  const Color& color, Light light) {
-  const Mask ring = RoundRingMask(img.Width(), img.Height(), box, 9.0f, 3.0f);
-  theme::NeonText(img, ring, color, light, 3.0f);
-  const Mask letters = fonts.Text(img.Width(), img.Height(), theme::kBoldItalic, 28, text,
-                                  box.Inset(5), Align::Center);
-  theme::NeonText(img, letters, color, light, 3.0f);
+  // The glow stays well inside the 60x50 object around it, so it never ends in a hard edge.
+  const Mask ring = RoundRingMask(img.Width(), img.Height(), box, 8.0f, 2.5f);
+  theme::NeonText(img, ring, color, light, 2.5f);
+  const int px = fonts.FitSize(theme::kBoldItalic, 26, text, box.Inset(6));
+  const Mask letters = fonts.Text(img.Width(), img.Height(), theme::kBoldItalic, px, text,
+                                  box.Inset(6), Align::Center);
+  theme::NeonText(img, letters, color, light, 2.5f);
 }
 
 // ---- Background ----
@@ -165,7 +170,7 @@ void PaintBackground(Image& img, Fonts& fonts, Press press) {
   theme::ChromeRing(img, ring, 3.0f, 3.0f);
 
   // 1P mark in the middle of the video area; shown again over the video while a game loads.
-  PlayerBadge(img, fonts, {kOnePMark.x + 13, kOnePMark.y + 4, 54, 42}, "1P", theme::kNeonCyan,
+  PlayerBadge(img, fonts, {kOnePMark.x + 17, kOnePMark.y + 7, 46, 36}, "1P", theme::kNeonCyan,
               Light::On);
 
   // Bottom deck: page arrows with the word Page between them, the page digit window.
@@ -174,17 +179,17 @@ void PaintBackground(Image& img, Fonts& fonts, Press press) {
   const Mask page = fonts.Text(kScreenW, kScreenH, theme::kBoldItalic, 15, "Page",
                                Rect::LTRB(87, 402, 136, 432), Align::Center);
   theme::NeonText(img, page, Mix(theme::kNeonCyan, theme::kWhiteHot, 0.4f), Light::On, 3.0f);
-  const Rect pageWell{kPageObj.x + 2, kPageObj.y + 2, kPageObj.w - 4, kPageObj.h - 6};
-  theme::Well(img, pageWell, 5.0f, Color::Hex(0x05020C));
-  theme::ChromeRing(img, pageWell, 5.0f, 1.5f);
+  theme::Well(img, kPageWell, 5.0f, Color::Hex(0x05020C));
+  theme::ChromeRing(img, kPageWell, 5.0f, 1.5f);
 
-  // Banner tray: a dark glass strip in a chrome ring that runs off the bottom edge. Inside it
-  // everything is a smooth gradient: the hidden banner shows exactly this.
-  const Rect tray{kBannerObj.x - 5, kBannerObj.y - 4, kBannerObj.w + 10, 60};
+  // Banner tray: a dark glass strip in a chrome ring that runs off the bottom edge. Its top
+  // edge is the banner's first row, not above it: the arrows' released looks are copied from
+  // the rows just above. Inside, every row is one colour, so the hidden banner shows exactly this.
+  const Rect tray{kBannerObj.x - 5, kBannerObj.y, kBannerObj.w + 10, 55};
   img.FillRect(tray.Inset(2),
                VerticalGradient(float(tray.y), float(tray.Bottom() - 10),
                                 {{0, Color::Hex(0x1A0B3A)}, {1, Color::Hex(0x080312)}}));
-  theme::ChromeRing(img, tray, 6.0f, 2.5f);
+  theme::ChromeRing(img, tray, 3.0f, 2.5f);
 
   // Credits: the word and the window of the seven-segment display.
   const Rect credWell{kCreditsObj.x - 4, kCreditsObj.y - 4, kCreditsObj.w + 8, kCreditsObj.h + 8};
@@ -270,7 +275,7 @@ Image Numbers(const Image& lxup, Fonts& fonts) {
   for (int k = 0; k <= 10; ++k) {
     const int x = kNumbersCell * k + 1;
     img.Put(cell, x, 0);
-    const Rect box{x + 5, 5, kPageObj.w - 10, kPageObj.h - 13};
+    const Rect box = kPageWell.Offset(x - kPageObj.x, -kPageObj.y).Inset(4);
     const std::string digits = std::to_string(k);
     const int px = fonts.FitSize(theme::kBold, 24, digits, box);
     const Mask m = fonts.Text(img.Width(), img.Height(), theme::kBold, px, digits, box);
@@ -303,11 +308,12 @@ Image PlayerMarks(const Image& lxup, Fonts& fonts) {
   img.Put(under, 0, 0);
   img.Put(under, 60, 0);
   img.Put(under.Crop({0, 0, 35, 50}), 120, 0);
-  PlayerBadge(img, fonts, {3, 4, 54, 42}, "2P", theme::kNeonMagenta, Light::On);
-  PlayerBadge(img, fonts, {63, 4, 54, 42}, "2P", theme::kNeonMagenta, Light::Off);
-  const Mask cross = LineMask(155, 50, {66, 8}, {114, 42}, 4.0f)
-                         .Union(LineMask(155, 50, {66, 42}, {114, 8}, 4.0f));
-  theme::NeonText(img, cross, theme::kNeonRed, Light::On, 3.0f);
+  PlayerBadge(img, fonts, {7, 7, 46, 36}, "2P", theme::kNeonMagenta, Light::On);
+  // Crossed out: the badge unlit and a red slash over it, so "2P" still reads underneath.
+  PlayerBadge(img, fonts, {67, 7, 46, 36}, "2P", Mix(theme::kNeonMagenta, theme::kWhiteHot, 0.3f),
+              Light::Off);
+  const Mask slash = LineMask(155, 50, {70, 41}, {110, 9}, 4.0f);
+  theme::NeonText(img, slash, theme::kNeonRed, Light::On, 3.0f);
   return img;
 }
 

@@ -183,7 +183,16 @@ void ComposePreview(const PreviewRequest& request, Fonts& fonts) {
     }
     screen.Draw(layer, o.rect.x, o.rect.y, o.alpha);
   }
-  screen.SavePng(request.out);
+  if (request.area.w <= 0 || request.area.h <= 0) {
+    screen.SavePng(request.out);
+    return;
+  }
+  const Image part = screen.Crop(request.area);
+  const int z = std::max(1, request.zoom);
+  Image big(part.Width() * z, part.Height() * z);
+  for (int y = 0; y < big.Height(); ++y)
+    for (int x = 0; x < big.Width(); ++x) big.Ref(x, y) = part.At(x / z, y / z);
+  big.SavePng(request.out);
 }
 
 }  // namespace skingen

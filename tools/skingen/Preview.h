@@ -23,6 +23,9 @@ struct PreviewRequest {
   std::vector<std::pair<std::string, std::string>> captions;
   std::vector<std::string> disabled;  // objects whose captions use the disabled colour
   std::vector<std::string> hidden;
+  // Part of the screen to write, enlarged by zoom (pixels repeated), for a close look.
+  Rect area{0, 0, 0, 0};
+  int zoom = 1;
 };
 
 // Throws std::runtime_error with the file and line for a malformed definition or a missing file.

@@ -3,8 +3,9 @@
 //   skingen --out DIR [--skin NAME]... [--fonts DIR]
 //       paints the named skins (all when none is named) into DIR/<skin>/<image>.png
 //   skingen --preview FOLDER NAME OUT.png [--run OBJ=COMMANDS]... [--caption OBJ=TEXT]...
-//           [--disable OBJ]... [--hide OBJ]... [--fonts DIR]
-//       composes the skin FOLDER/NAME.skin as the screen would show it
+//           [--disable OBJ]... [--hide OBJ]... [--zoom X,Y,W,H,N] [--fonts DIR]
+//       composes the skin FOLDER/NAME.skin as the screen would show it (--zoom: only that part,
+//       N times larger)
 //   skingen --list
 //       prints the skin names
 
@@ -28,6 +29,7 @@ int Usage() {
                "usage: skingen --out DIR [--skin NAME]... [--fonts DIR]\n"
                "       skingen --preview FOLDER NAME OUT.png [--run OBJ=COMMANDS]...\n"
                "               [--caption OBJ=TEXT]... [--disable OBJ]... [--hide OBJ]...\n"
+               "               [--zoom X,Y,W,H,N]\n"
                "       skingen --list\n");
   return 2;
 }
@@ -74,6 +76,9 @@ int main(int argc, char** argv) {
       request.disabled.push_back(*v);
     } else if (a == "--hide" && (v = next())) {
       request.hidden.push_back(*v);
+    } else if (a == "--zoom" && (v = next()) &&
+               std::sscanf(v->c_str(), "%d,%d,%d,%d,%d", &request.area.x, &request.area.y,
+                           &request.area.w, &request.area.h, &request.zoom) == 5) {
     } else {
       return Usage();
     }
