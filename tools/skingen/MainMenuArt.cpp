@@ -100,6 +100,21 @@ void ArrowButton(Image& img, int ox, int oy, Arrow dir, Press press) {
                   Light::On, press == Press::Pressed ? 5.0f : 3.0f);
 }
 
+// A four-pointed glint.
+void Sparkle(Image& img, float cx, float cy, float r, const Color& color) {
+  const float w = r * 0.22f;
+  const Mask star = PolygonMask(img.Width(), img.Height(),
+                                {{cx, cy - r},
+                                 {cx + w, cy - w},
+                                 {cx + r, cy},
+                                 {cx + w, cy + w},
+                                 {cx, cy + r},
+                                 {cx - w, cy + w},
+                                 {cx - r, cy},
+                                 {cx - w, cy - w}});
+  theme::NeonText(img, star, color, Light::On, 3.0f);
+}
+
 // The slot a menu button sits in.
 void ButtonSlot(Image& img, int top, Press press) {
   const Rect slot{kButtonLeft, top, kButtonW, kButtonH};
@@ -117,8 +132,8 @@ void MenuButton(Image& img, int x, Light light) {
   if (light == Light::On) {
     theme::GlossFill(img, shape, face, Color::Hex(0xFF3DB8), Color::Hex(0x7A0A6A), 0.45f);
     // A neon edge and a play mark at the right end say "this one".
-    const Mask edge = RoundRingMask(img.Width(), img.Height(), face.Inset(2), 6.0f, 1.5f);
-    img.Fill(edge, Mix(theme::kNeonYellow, theme::kWhiteHot, 0.3f));
+    const Mask edge = RoundRingMask(img.Width(), img.Height(), face.Inset(2), 6.0f, 1.6f);
+    theme::NeonText(img, edge.Intersect(shape), theme::kNeonYellow, Light::On, 2.0f);
     const float cx = float(x + kButtonW - 17), cy = 16.0f;
     const Mask play =
         PolygonMask(img.Width(), img.Height(), {{cx - 5, cy - 7}, {cx + 7, cy}, {cx - 5, cy + 7}});
@@ -151,6 +166,16 @@ void PaintBackground(Image& img, Fonts& fonts, Press press) {
                                {kButtonLeft, 6, kButtonW, 34}, Align::Center);
   theme::OuterGlow(img, logo.Dilated(2), theme::kNeonMagenta, 7.0f, 0.8f);
   theme::MetalText(img, logo, theme::ChromeStops(), Color::Hex(0x1A0630), 2);
+
+  // Tagline over the video area, above the TOP TEN band.
+  const Mask tagline = fonts.Text(kScreenW, kScreenH, theme::kBoldItalic, 17, "SELECT YOUR GAME",
+                                  Rect::LTRB(kTopTenArea.x, 6, kTopTenArea.Right(), 28));
+  theme::NeonText(img, tagline, theme::kNeonCyan, Light::On, 4.0f);
+  for (int side = 0; side < 2; ++side) {
+    const Rect ink = tagline.InkBounds();
+    Sparkle(img, side == 0 ? float(ink.x - 22) : float(ink.Right() + 22), 17.0f, 7.0f,
+            side == 0 ? theme::kNeonMagenta : theme::kNeonYellow);
+  }
 
   for (int top : kButtonTops) ButtonSlot(img, top, press);
 
@@ -328,15 +353,17 @@ Image PressedArrows(const Image& lxup) {
 }
 
 Image TopTenBanner(Fonts& fonts, int height) {
-  // Drawn bold and bright: the banner object is half transparent.
+  // Drawn bold and bright: the upper banner object is half transparent, and dark metal tones
+  // would turn to mud there.
   Image img(359, 34);
   const Rect ribbon{1, 1, 356, height - 2};
   const Mask shape = RoundRectMask(img.Width(), img.Height(), ribbon, float(ribbon.h) * 0.5f);
-  theme::GlossFill(img, shape, ribbon, Color::Hex(0xFF2BD6), Color::Hex(0x5A0A9A), 0.4f);
+  theme::GlossFill(img, shape, ribbon, Color::Hex(0x4A0C66), Color::Hex(0x12031E), 0.25f);
   theme::ChromeRing(img, ribbon, float(ribbon.h) * 0.5f, 2.0f);
-  const Mask text = fonts.Text(img.Width(), img.Height(), theme::kBoldItalic, 24,
-                               "\u2605 TOP TEN \u2605", ribbon.Inset(4), Align::Center);
-  theme::MetalText(img, text, theme::GoldStops(), Color::Hex(0x2A0030), 2);
+  const Mask text = fonts.Text(img.Width(), img.Height(), theme::kBoldItalic, 23,
+                               "\u2605 TOP TEN \u2605", ribbon.Inset(5), Align::Center);
+  img.Fill(text.Dilated(2), Color::Hex(0x2A0038));
+  theme::NeonText(img, text, Mix(theme::kNeonYellow, theme::kWhiteHot, 0.45f), Light::On, 3.0f);
   return img;
 }
 
@@ -370,6 +397,7 @@ Image ButtonStates(Fonts&) {
     MenuButton(cell, 0, Light::Off);
     MenuButton(cell, kButtonW, Light::On);
     Image look = cell.Crop({i == 0 || i == 3 ? 0 : kButtonW, 0, kButtonW, kButtonCellH});
+    if (i == 2) look.Map([](int, int, const Color& c) { return c.Scaled(0.8f); });
     if (i == 3) look.Map([](int, int, const Color& c) { return c.Scaled(0.45f); });
     img.Put(look, 0, i * kButtonH + (i == 2 ? 1 : 0));
   }
