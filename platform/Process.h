@@ -18,6 +18,8 @@ enum class ShowWindow { Default, Hidden };
 // Starts programFile (a Windows path, resolved) with commandLine split at blanks into arguments
 // (argv[0] is the resolved program file) in the resolved currentDirectory. A program that does
 // not exist or cannot be started gives a StartedProcess that is not started. Never blocks.
+// The program file, the command line and the directory are each cut to 80 characters, as the
+// cabinet's launchers hold them. Any thread.
 StartedProcess StartProcess(const std::string& programFile, const std::string& commandLine,
                             const std::string& currentDirectory, ShowWindow show);
 

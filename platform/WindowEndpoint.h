@@ -16,7 +16,9 @@ namespace platform {
 class EventLoop;
 
 // Binds the class's socket and posts every accepted datagram to hwnd on the loop. A receiver
-// thread owned by this object; the destructor stops and joins it and removes the socket.
+// thread owned by this object; the destructor stops and joins it and removes the socket. A socket
+// file left by a dead owner is replaced; a class still owned by a live process, or a socket that
+// cannot be made, throws std::runtime_error naming the path.
 class WindowEndpoint final {
  public:
   WindowEndpoint(const std::string& className, MessagePoster& poster, Hwnd hwnd);
