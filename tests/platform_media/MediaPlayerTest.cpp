@@ -321,4 +321,52 @@ TEST_F(MediaPlayerTest, ReopeningSwitchesToTheNewFile) {
   EXPECT_EQ(p->CurrentFrame().width, 400);
 }
 
+// The fake the front-end's tests use must behave like the real player where the menu depends
+// on it; both run the same checks.
+void CheckPlayerContract(MediaPlayer& p, const std::string& good, std::int64_t length,
+                         VideoSize size) {
+  EXPECT_EQ(p.Mode(), MediaMode::NotReady);
+  EXPECT_THROW(p.Step(5), MediaError);
+  EXPECT_THROW(p.Rewind(), MediaError);
+  EXPECT_NO_THROW(p.Stop());
+
+  p.SetFileName(good + ".missing");
+  EXPECT_THROW(p.Open(), MediaError);
+  EXPECT_FALSE(p.IsOpen());
+
+  p.SetFileName(good);
+  p.Open();
+  EXPECT_EQ(p.FileName(), good);
+  EXPECT_EQ(p.Mode(), MediaMode::Stopped);
+  EXPECT_EQ(p.LengthFrames(), length);
+  EXPECT_EQ(p.NativeSize(), size);
+  EXPECT_EQ(p.GetDisplayRect(), (DisplayRect{0, 0, size.width, size.height}));
+  p.Step(5);
+  EXPECT_EQ(p.PositionFrames(), 5);
+  EXPECT_EQ(p.Mode(), MediaMode::Paused);
+  p.Step(static_cast<int>(length));
+  EXPECT_EQ(p.PositionFrames(), length - 1);
+  p.Rewind();
+  EXPECT_EQ(p.PositionFrames(), 0);
+  EXPECT_EQ(p.Mode(), MediaMode::Stopped);
+  p.Close();
+  EXPECT_EQ(p.Mode(), MediaMode::NotReady);
+  EXPECT_EQ(p.LengthFrames(), 0);
+}
+
+TEST_F(MediaPlayerTest, FakeKeepsTheRealPlayersContract) {
+  const std::string good = Path("small.avi").string();
+  {
+    SCOPED_TRACE("ffmpeg");
+    auto real = CreateFfmpegMediaPlayer();
+    CheckPlayerContract(*real, good, 75, {320, 240});
+  }
+  {
+    SCOPED_TRACE("fake");
+    platform::FakeMediaPlayer fake;
+    fake.AddVideo(good, {75, {320, 240}});
+    CheckPlayerContract(fake, good, 75, {320, 240});
+  }
+}
+
 }  // namespace
