@@ -78,22 +78,38 @@ Color Mix(const Color& from, const Color& to, float t) {
 
 // ---- Mask ----
 
+Rect Mask::Active(int margin) const {
+  const Rect ink = InkBounds(0.0f);
+  if (ink.w == 0) return {};
+  const int x0 = std::max(0, ink.x - margin), y0 = std::max(0, ink.y - margin);
+  const int x1 = std::min(w_, ink.Right() + margin), y1 = std::min(h_, ink.Bottom() + margin);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 Mask Mask::Blurred(float radius) const {
   const int r = std::max(1, int(std::lround(radius / 1.7f)));
-  std::vector<float> v = a_;
-  for (int pass = 0; pass < 3; ++pass) {
-    v = BoxPass(v, w_, h_, r, true);
-    v = BoxPass(v, w_, h_, r, false);
-  }
+  // Three box passes spread coverage by 3r at most.
+  const Rect area = Active(3 * r + 1);
   Mask out(w_, h_);
-  out.a_ = std::move(v);
+  if (area.w == 0) return out;
+  std::vector<float> v(std::size_t(area.w) * area.h);
+  for (int y = 0; y < area.h; ++y)
+    for (int x = 0; x < area.w; ++x) v[std::size_t(y) * area.w + x] = At(area.x + x, area.y + y);
+  for (int pass = 0; pass < 3; ++pass) {
+    v = BoxPass(v, area.w, area.h, r, true);
+    v = BoxPass(v, area.w, area.h, r, false);
+  }
+  for (int y = 0; y < area.h; ++y)
+    for (int x = 0; x < area.w; ++x)
+      out.Ref(area.x + x, area.y + y) = v[std::size_t(y) * area.w + x];
   return out;
 }
 
 Mask Mask::Dilated(int r) const {
   Mask out(w_, h_);
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x) {
+  const Rect area = Active(r + 1);
+  for (int y = area.y; y < area.Bottom(); ++y)
+    for (int x = area.x; x < area.Right(); ++x) {
       float m = 0.0f;
       for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx) {
@@ -109,17 +125,22 @@ Mask Mask::Dilated(int r) const {
 }
 
 Mask Mask::Eroded(int r) const {
-  Mask inverse(w_, h_);
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x) inverse.Ref(x, y) = 1.0f - At(x, y);
-  // Outside the canvas counts as uncovered, so erosion also eats in from the edges.
-  Mask grown = inverse.Dilated(r);
+  // The dual of Dilated: what stays covered when every uncovered pixel (the canvas edge
+  // included) grows by r.
   Mask out(w_, h_);
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x) {
-      float edge = 1.0f;
-      if (x < r || y < r || x >= w_ - r || y >= h_ - r) edge = 0.0f;
-      out.Ref(x, y) = std::min(edge, 1.0f - grown.At(x, y));
+  const Rect area = Active(0);
+  for (int y = area.y; y < area.Bottom(); ++y)
+    for (int x = area.x; x < area.Right(); ++x) {
+      if (x < r || y < r || x >= w_ - r || y >= h_ - r) continue;
+      float hole = 0.0f;
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+          const float d = std::sqrt(float(dx * dx + dy * dy));
+          if (d > float(r) + 0.5f) continue;
+          const float rim = Clamp01(float(r) + 0.5f - d);
+          hole = std::max(hole, (1.0f - At(x + dx, y + dy)) * rim);
+        }
+      out.Ref(x, y) = 1.0f - hole;
     }
   return out;
 }
@@ -239,24 +260,27 @@ void Image::AddLight(int x, int y, const Color& c, float coverage) {
 }
 
 void Image::Fill(const Mask& m, const Color& c, int dx, int dy) {
-  for (int y = 0; y < m.Height(); ++y)
-    for (int x = 0; x < m.Width(); ++x) {
+  const Rect ink = m.InkBounds(0.0f);
+  for (int y = ink.y; y < ink.Bottom(); ++y)
+    for (int x = ink.x; x < ink.Right(); ++x) {
       const float v = m.At(x, y);
       if (v > 0.0f) Blend(x + dx, y + dy, c, v);
     }
 }
 
 void Image::Fill(const Mask& m, const Paint& p, int dx, int dy) {
-  for (int y = 0; y < m.Height(); ++y)
-    for (int x = 0; x < m.Width(); ++x) {
+  const Rect ink = m.InkBounds(0.0f);
+  for (int y = ink.y; y < ink.Bottom(); ++y)
+    for (int x = ink.x; x < ink.Right(); ++x) {
       const float v = m.At(x, y);
       if (v > 0.0f) Blend(x + dx, y + dy, p(x + dx, y + dy), v);
     }
 }
 
 void Image::Glow(const Mask& m, const Color& c, int dx, int dy) {
-  for (int y = 0; y < m.Height(); ++y)
-    for (int x = 0; x < m.Width(); ++x) {
+  const Rect ink = m.InkBounds(0.0f);
+  for (int y = ink.y; y < ink.Bottom(); ++y)
+    for (int x = ink.x; x < ink.Right(); ++x) {
       const float v = m.At(x, y);
       if (v > 0.0f) AddLight(x + dx, y + dy, c, v);
     }

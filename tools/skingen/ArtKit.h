@@ -73,6 +73,12 @@ class Mask {
   Rect InkBounds(float threshold = 0.02f) const;
 
  private:
+  // Covered pixels grown by margin, clipped to the canvas: the only part an operation that
+  // spreads coverage by at most margin pixels needs to visit.
+  Rect Active(int margin) const;
+
+ public:
+ private:
   int w_ = 0, h_ = 0;
   std::vector<float> a_;
 };
