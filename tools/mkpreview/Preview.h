@@ -1,7 +1,7 @@
 #pragma once
 // Preview videos for the demo cabinet: a few seconds of an animated attract scene (gradient sky,
 // drifting stars, bouncing pixel sprites, a scrolling floor and the game's title) encoded as
-// MPEG-4 part 2 in an AVI file, the kind of file the menu's preview player steps through. The
+// MPEG-4 Visual in an AVI file, the kind of file the menu's preview player steps through. The
 // seed picks the colours, the sprites and their paths, so every game's preview looks different.
 
 #include <cstdint>

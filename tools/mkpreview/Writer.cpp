@@ -1,4 +1,4 @@
-// Encoding the preview: MPEG-4 part 2 in AVI, one key frame a second and no B-frames, so the
+// Encoding the preview: MPEG-4 Visual in AVI, one key frame a second and no B-frames, so the
 // menu's player can step through it cheaply and rewind to the first frame exactly.
 
 #include <charconv>
