@@ -131,6 +131,7 @@ std::size_t TermiosSerialPort::Read(std::span<std::uint8_t> buffer) {
     const ssize_t k = ::read(fd_, buffer.data() + got, buffer.size() - got);
     if (k > 0) {
       got += static_cast<std::size_t>(k);
+      read_total_ += static_cast<std::uint64_t>(k);
     } else if (k == 0) {
       break;  // nothing more waiting
     } else if (errno == EINTR) {
@@ -212,12 +213,14 @@ void TermiosSerialPort::EventThread() {
       const bool arrived = armed ? (p[0].revents & POLLIN) != 0 : waiting > unread;
       bool progress = false;
       if ((arrived || notify) && waiting > 0 && on_receive_) {
+        const std::uint64_t before = read_total_.load();
         on_receive_(waiting);
-        const int after = BytesWaiting();
-        progress = after < waiting;
-        waiting = after;
+        progress = read_total_.load() != before;
+        waiting = BytesWaiting();
       }
-      armed = waiting == 0;
+      // Bytes still waiting after a handler that read are new ones: POLLIN announces them
+      // at once. Bytes a handler chose to leave are announced again only when more arrive.
+      armed = waiting == 0 || progress;
       unread = waiting;
 
       if (hangup && !progress) {

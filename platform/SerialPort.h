@@ -9,6 +9,7 @@
 // met on that thread (the device vanished, a read failed, the handler threw) end the thread and
 // go to the error handler with the text the operator sees.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -101,6 +102,7 @@ class TermiosSerialPort final : public SerialPort {
   int fd_ = -1;
   int wake_[2] = {-1, -1};
   std::thread thread_;
+  std::atomic<std::uint64_t> read_total_{0};  // bytes taken by Read, to see a handler's progress
 };
 
 // Ports of the cabinet root given (LUDRIX_ROOT).
