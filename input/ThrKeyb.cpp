@@ -2,8 +2,6 @@
 
 #include "input/ThrKeyb.h"
 
-#include <chrono>
-
 #include "input/InputCodes.h"
 #include "input/KeyMask.h"
 
@@ -61,7 +59,7 @@ void TThrKeyb::ThreadBody() {
   });
   try {
     port->Open(kPortName);
-  } catch (const platform::SerialError& e) {
+  } catch (const std::exception& e) {
     if (OnError) OnError(e.what());
     return;
   }
@@ -72,14 +70,11 @@ void TThrKeyb::ThreadBody() {
     port_->RequestNotify();
   }
 
-  // The thread has nothing more to do than wait for the end; the condition variable makes a
-  // termination request take effect at once rather than at the next one-second check.
+  // The thread has nothing more to do than wait for the end. Waiting on the condition variable
+  // rather than polling the request every second makes termination take effect at once.
   {
     std::unique_lock lock(stop_mutex_);
-    if (!stop_cv_.wait_for(lock, std::chrono::seconds(5), [this] { return terminated_; })) {
-      while (!stop_cv_.wait_for(lock, std::chrono::seconds(1), [this] { return terminated_; })) {
-      }
-    }
+    stop_cv_.wait(lock, [this] { return terminated_; });
   }
 
   std::lock_guard lock(port_mutex_);
