@@ -522,9 +522,7 @@ Mask Fonts::Line(int w, int h, const std::string& face, int px, const std::strin
   for (int y = 0; y < glyphs.Height(); ++y)
     for (int x = 0; x < glyphs.Width(); ++x) {
       const int dx = x + left, dy = y + top;
-      if (dx >= box.x && dy >= box.y && dx < std::min(w, box.Right()) &&
-          dy < std::min(h, box.Bottom()))
-        m.Ref(dx, dy) = glyphs.At(x, y);
+      if (dx >= 0 && dy >= 0 && dx < w && dy < h) m.Ref(dx, dy) = glyphs.At(x, y);
     }
   return m;
 }

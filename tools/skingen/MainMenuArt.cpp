@@ -131,13 +131,9 @@ void MenuButton(Image& img, int x, Light light) {
   const Mask shape = RoundRectMask(img.Width(), img.Height(), face, 8.0f);
   if (light == Light::On) {
     theme::GlossFill(img, shape, face, Color::Hex(0xFF3DB8), Color::Hex(0x7A0A6A), 0.45f);
-    // A neon edge and a play mark at the right end say "this one".
+    // A neon edge says "this one"; nothing else, long game names use the whole width.
     const Mask edge = RoundRingMask(img.Width(), img.Height(), face.Inset(2), 6.0f, 1.6f);
     theme::NeonText(img, edge.Intersect(shape), theme::kNeonYellow, Light::On, 2.0f);
-    const float cx = float(x + kButtonW - 17), cy = 16.0f;
-    const Mask play =
-        PolygonMask(img.Width(), img.Height(), {{cx - 5, cy - 7}, {cx + 7, cy}, {cx - 5, cy + 7}});
-    theme::NeonText(img, play, theme::kNeonYellow, Light::On, 3.0f);
   } else {
     theme::GlossFill(img, shape, face, Color::Hex(0x3A2C9A), Color::Hex(0x140A44), 0.30f);
   }

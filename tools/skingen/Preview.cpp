@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -47,7 +48,7 @@ struct Object {
   bool visible = true;
   bool disabled = false;
   std::string face = "DejaVuSans";
-  int px = 12;
+  int px = 12;  // points
   Color text = Color::Hex(0xFFFFFF);
   Align align = Align::Left;
   std::string caption;
@@ -177,8 +178,11 @@ void ComposePreview(const PreviewRequest& request, Fonts& fonts) {
       layer.Draw(img.Crop(part), 0, 0);
     }
     if (!o.caption.empty()) {
-      const Mask text = fonts.Line(o.rect.w, o.rect.h, o.face, o.px, o.caption,
-                                   {0, 0, o.rect.w, o.rect.h}, o.align);
+      // Sizes are points on a 96 dpi screen; captions keep 2 pixels from the object's sides.
+      const int px = int(std::lround(o.px * 96.0 / 72.0));
+      const Rect box = o.align == Align::Center ? Rect{0, 0, o.rect.w, o.rect.h}
+                                                : Rect{2, 0, o.rect.w - 4, o.rect.h};
+      const Mask text = fonts.Line(o.rect.w, o.rect.h, o.face, px, o.caption, box, o.align);
       layer.Fill(text, o.disabled ? def.disabled : o.text);
     }
     screen.Draw(layer, o.rect.x, o.rect.y, o.alpha);
