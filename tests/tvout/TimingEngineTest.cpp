@@ -283,7 +283,9 @@ TEST(TimingEngine, VSyncEndBit6) {
     r.Apply();
     EXPECT_EQ(r.s.VSyncEnd, 238);
     EXPECT_EQ((r.card->Cr(0x11) & 0x40) != 0, s3) << (s3 ? "s3" : "vga");
-    if (s3) EXPECT_EQ(r.card->Cr(0x3A), 0xFB);
+    if (s3) {
+      EXPECT_EQ(r.card->Cr(0x3A), 0xFB);
+    }
   }
 }
 
