@@ -601,7 +601,8 @@ void CatalogTable::Post() {
       }
     }
   } catch (const SqliteError& e) {
-    if (e.Code() == SQLITE_CONSTRAINT) {
+    if (e.ExtendedCode() == SQLITE_CONSTRAINT_PRIMARYKEY ||
+        e.ExtendedCode() == SQLITE_CONSTRAINT_UNIQUE) {
       throw CatalogKeyViolation("Game catalogue " + file_.string() + ": a game with NAMEFILE \"" +
                                 AsText(buffer_.values[Slot(CatalogField::NAMEFILE)]) +
                                 "\" already exists");

@@ -20,9 +20,9 @@ Database::Database(const std::filesystem::path& path, OpenMode mode) : path_(pat
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw SqliteError(rc & 0xff, message);
+    throw SqliteError(rc, message);
   }
-  sqlite3_extended_result_codes(db_, 0);
+  sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
@@ -32,7 +32,7 @@ Database::~Database() {
 }
 
 void Database::Fail(int rc) const {
-  throw SqliteError(rc & 0xff, sqlite3_errmsg(db_));
+  throw SqliteError(rc, sqlite3_errmsg(db_));
 }
 
 void Database::Exec(const char* sql) {
@@ -41,7 +41,7 @@ void Database::Exec(const char* sql) {
   if (rc != SQLITE_OK) {
     std::string message = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
-    throw SqliteError(rc & 0xff, message);
+    throw SqliteError(rc, message);
   }
 }
 
@@ -68,7 +68,7 @@ bool Database::InTransaction() const {
 Statement::Statement(Database& db, const std::string& sql) : db_(db) {
   int rc =
       sqlite3_prepare_v2(db.Handle(), sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
-  if (rc != SQLITE_OK) throw SqliteError(rc & 0xff, sqlite3_errmsg(db.Handle()));
+  if (rc != SQLITE_OK) throw SqliteError(rc, sqlite3_errmsg(db.Handle()));
 }
 
 Statement::~Statement() {
@@ -76,7 +76,7 @@ Statement::~Statement() {
 }
 
 void Statement::Check(int rc) const {
-  if (rc != SQLITE_OK) throw SqliteError(rc & 0xff, sqlite3_errmsg(db_.Handle()));
+  if (rc != SQLITE_OK) throw SqliteError(rc, sqlite3_errmsg(db_.Handle()));
 }
 
 void Statement::Bind(int index, std::int64_t value) {
@@ -111,7 +111,7 @@ bool Statement::Step() {
   // The statement must not stay half-run (and keep its lock) after a failure.
   std::string message = sqlite3_errmsg(db_.Handle());
   sqlite3_reset(stmt_);
-  throw SqliteError(rc & 0xff, message);
+  throw SqliteError(rc, message);
 }
 
 Value Statement::Column(int index) const {

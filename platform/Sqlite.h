@@ -20,12 +20,15 @@ namespace platform::sqlite {
 
 class SqliteError : public std::runtime_error {
  public:
-  SqliteError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  SqliteError(int extendedCode, const std::string& message)
+      : std::runtime_error(message), extended_(extendedCode) {}
   // The primary SQLite result code (SQLITE_NOTADB, SQLITE_CONSTRAINT, ...).
-  int Code() const { return code_; }
+  int Code() const { return extended_ & 0xff; }
+  // The extended result code (SQLITE_CONSTRAINT_PRIMARYKEY, ...).
+  int ExtendedCode() const { return extended_; }
 
  private:
-  int code_;
+  int extended_;
 };
 
 // A column or parameter value as SQLite holds it.
