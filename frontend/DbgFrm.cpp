@@ -77,8 +77,13 @@ void TDbgFrm::FormCreate() {
   // 2. The control-panel reader, suspended until the end of start-up.
   ThrKeyb = std::make_unique<input::TThrKeyb>(parts_.serialPorts, parts_.mailslots, loop, watch);
   ThrKeyb->TargetWindow = Handle();
-  ThrKeyb->OnError = [](const std::string& message) {
-    platform::ShowError(message, platform::Fatal::Yes);
+  // Port failures end the program; the report is shown from the main thread.
+  ThrKeyb->OnError = [this](const std::string& message) {
+    {
+      std::lock_guard lock(readerErrorMutex_);
+      readerError_ = message;
+    }
+    parts_.loop.PostMessage(Handle(), kReaderFailed, 0, 0);
   };
 
   // 3. Card detection, when a TV backend is configured.
@@ -188,6 +193,15 @@ void TDbgFrm::WndProc(const platform::Message& m) {
     case input::WM_EMULATOREVENT:
       WMEmulatorEvent(m.wParam, m.lParam);
       break;
+    case kReaderFailed: {
+      std::string message;
+      {
+        std::lock_guard lock(readerErrorMutex_);
+        message = readerError_;
+      }
+      if (!message.empty()) platform::ShowError(message, platform::Fatal::Yes);
+      break;
+    }
     default:
       break;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -208,6 +209,11 @@ class TDbgFrm final : public skin::Form {
   void ShowPrompt();
   void ShowCreditsSlot(const char* label);
   bool StartUpRunning() const { return TimStartUp.Enabled(); }
+
+  // The reader's port failure, handed to the main thread (message private to this form).
+  static constexpr std::uint32_t kReaderFailed = platform::WM_USER + 901;
+  std::mutex readerErrorMutex_;
+  std::string readerError_;
 
   MainFormParts parts_;
   int beepVolume_ = 0;
