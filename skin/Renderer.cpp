@@ -61,6 +61,18 @@ class ClipScope {
   bool empty_ = false;
 };
 
+// True when an ARGB8888 surface has a pixel that is not fully opaque.
+bool HasTransparency(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      if ((row[x] >> 24) != 0xFF) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 SurfacePtr MakeSurface(int width, int height) {
@@ -114,11 +126,12 @@ SDL_Surface* Renderer::Image(const std::filesystem::path& folder, const std::str
   if (file != slot->files.end()) {
     // A missing or unreadable image draws nothing; the name is remembered as missing.
     if (SDL_Surface* raw = IMG_Load(file->second.c_str())) {
-      bool hasAlpha = raw->format->Amask != 0 || SDL_ISPIXELFORMAT_ALPHA(raw->format->format);
       image.reset(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0));
       SDL_FreeSurface(raw);
+      // Blending costs; an image without a see-through pixel is copied.
       if (image)
-        SDL_SetSurfaceBlendMode(image.get(), hasAlpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetSurfaceBlendMode(
+            image.get(), HasTransparency(image.get()) ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     }
   }
   SDL_Surface* result = image.get();

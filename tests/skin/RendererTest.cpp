@@ -106,6 +106,16 @@ TEST_F(RendererTest, HalfTransparentObjectBlendsWithWhatIsBelow) {
   EXPECT_EQ(PixelAt(target.get(), 45, 10), kBlue);
 }
 
+TEST_F(RendererTest, SeeThroughPixelsOfAnImageShowWhatIsBelow) {
+  test::WritePng(dir / "holes.png", 10, 10, [](int x, int) {
+    return x < 5 ? Color{255, 255, 255, 0} : Color{255, 255, 255, 255};
+  });
+  LoadSkin("[A]\nleft=0\ntop=0\nwidth=10\nheight=10\ncolor=#0000FF\nimage=holes\n");
+  Draw();
+  EXPECT_EQ(PixelAt(target.get(), 2, 2), kBlue);
+  EXPECT_EQ(PixelAt(target.get(), 7, 2), kWhite);
+}
+
 TEST_F(RendererTest, FadeImageCrossFadesOnTheClock) {
   LoadSkin("[A]\nleft=0\ntop=0\nwidth=10\nheight=10\nimage=strip\nsrc=0,0,10,10\n");
   engine.RunCommand(engine.Find("A"), "FadeImage(strip,60,0,70,10,200)");
