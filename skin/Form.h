@@ -42,7 +42,7 @@ class Form : public platform::MessageTarget {
   void Hide();
   // Shows the form and runs a nested message loop until the form is closed (Close, a modal
   // result, Hide) or a quit is posted; hides it again and returns the modal result (kModalNone
-  // after a quit).
+  // after a quit, and at once when the form is already in its own modal loop).
   int ShowModal();
   bool Modal() const { return modal_; }
   int ModalResult() const { return modalResult_; }

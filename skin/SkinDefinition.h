@@ -11,6 +11,8 @@
 //
 // Whole-line comments start with ';' or '#'; a ';' that follows a blank starts a comment at the
 // end of a line (command texts separate their commands with ';' written without a blank before).
+// Object names may repeat (in different parents); a parent key names the nearest object of that
+// name defined above, and a parent must be defined above its children.
 
 #include <array>
 #include <optional>
