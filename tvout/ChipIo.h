@@ -99,4 +99,9 @@ class ChipIo {
   TvState& s;
 };
 
+// CrtcPort := 3D4h when the miscellaneous output register selects colour (bit 0), else 3B4h.
+inline void DetectCrtcPort(platform::PortIo& io, TvState& s) {
+  s.CrtcPort = (io.In8(port::kMiscRead) & reg::kMiscColour) ? port::kCrtcColour : port::kCrtcMono;
+}
+
 }  // namespace tvout

@@ -228,7 +228,10 @@ void TimingEngine::SetVerticalTimings() {
       break;
     }
   }
-  if (!row) return;  // no row for this line count: vertical timing and offset untouched
+  if (!row) {                    // no row for this line count: vertical timing and offset untouched
+    s_.FrameCountInterlace = 0;  // the doubling belongs to this run only
+    return;
+  }
 
   const unsigned S = row->S;
   if (lines > S) lines = S - 1;
