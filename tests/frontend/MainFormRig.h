@@ -125,7 +125,8 @@ inline std::vector<platform::CatalogRow> GamesInUse(int n) {
 class MainFormRig {
  public:
   explicit MainFormRig(const std::vector<platform::CatalogRow>& games = GamesInUse(45),
-                       const std::string& skinText = MenuSkinText(), bool withTv = false) {
+                       const std::string& skinText = MenuSkinText(), bool withTv = false,
+                       frontend::GameConfiguration* configuration = nullptr) {
     platform::SetRoots({dir.path() / "root", dir.path() / "run"});
     std::filesystem::create_directories(dir.path() / "root/drive_c/lx");
     std::filesystem::create_directories(dir.path() / "root/drive_c/WINDOWS");
@@ -146,7 +147,8 @@ class MainFormRig {
                                   .mailslots = mailslots,
                                   .serialPorts = ports,
                                   .processes = starter,
-                                  .tvOutput = withTv ? &tv : nullptr};
+                                  .tvOutput = withTv ? &tv : nullptr,
+                                  .gameConfiguration = configuration};
     form = std::make_unique<frontend::TDbgFrm>(parts);
     if (!skinText.empty()) form->Skin().LoadFromText(skinText);
   }
