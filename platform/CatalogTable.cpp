@@ -243,8 +243,12 @@ void CatalogTable::BuildQueries() {
   if (order_.nocase) key += " COLLATE NOCASE";
   std::string where;
   if (FilterActive()) {
-    where = filter_.kind() == CatalogFilter::Kind::GroupEquals ? "\"GROUP\" = ?3"
-                                                               : "\"GROUP\" IS NOT ?3";
+    // Without statistics SQLite takes the GROUP test for a very selective one and would scan and
+    // sort the whole table to find one row; most rows usually pass it, so walking the index in
+    // order and skipping the others is the better plan, and likelihood() says so.
+    where = filter_.kind() == CatalogFilter::Kind::GroupEquals
+                ? "likelihood(\"GROUP\" = ?3, 0.9)"
+                : "likelihood(\"GROUP\" IS NOT ?3, 0.9)";
   }
   const std::string fwd = order_.descending ? " DESC" : " ASC";
   const std::string back = order_.descending ? " ASC" : " DESC";
