@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "tools/skingen/MainMenuArt.h"
+#include "tools/skingen/OperatorArt.h"
 
 namespace skingen {
 
@@ -20,6 +21,10 @@ const std::vector<SkinArt>& Skins() {
   // A new screen adds one line here and one art file.
   static const std::vector<SkinArt> skins = {
       {"main", &PaintMainMenu},
+      {"test", &PaintTestMenu},
+      {"settings", &PaintSettings},
+      {"inptest", &PaintInputTest},
+      {"montest", &PaintMonitorTest},
   };
   return skins;
 }
