@@ -78,6 +78,7 @@ TFrmSet::TFrmSet(skin::Desktop& desktop, platform::EventLoop& loop,
   Grid1.SetBackground(kActiveColor);
   Grid2.SetBackground(kInactiveColor);
   ZsCredits.SetCaption(EightDigits(0));
+  ZsCredits.SetColors(kCounterLit, kCounterUnlit, kCounterBackground);
   AddWidget(ZsCredits);
   Skin().OnCustomAction = [this](int action) { SkeCustomAction(action); };
   OnError = [](const std::string& text) { platform::ShowError(text, platform::Fatal::No); };

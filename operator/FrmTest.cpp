@@ -62,6 +62,7 @@ TFrmTest::TFrmTest(skin::Desktop& desktop, platform::EventLoop& loop, platform::
       frmInp_(frmInp),
       frmTestMon_(frmTestMon) {
   ZsCredits.SetCaption("00000000");
+  ZsCredits.SetColors(kCounterLit, kCounterUnlit, kCounterBackground);
   AddWidget(ZsCredits);
   Skin().OnCustomAction = [this](int action) { SkeCustomAction(action); };
 }

@@ -27,6 +27,12 @@ std::string ButtonName(int n);
 // selected as the new previous item.
 bool RedrawHighlight(skin::SkinEngine& skin, int previous, int selected);
 
+// Colours of the screens' credit counters: red digits on the skins' window colour, unlit
+// segments barely showing.
+constexpr skin::Color kCounterLit{255, 48, 48, 255};
+constexpr skin::Color kCounterUnlit{40, 6, 12, 255};
+constexpr skin::Color kCounterBackground{5, 3, 14, 255};
+
 // Steps value by delta within first..last, wrapping at both ends.
 constexpr std::int32_t Wrap(std::int32_t value, std::int32_t delta, std::int32_t first,
                             std::int32_t last) {
