@@ -45,17 +45,17 @@ bool PortIo::TestPort(std::uint16_t port, std::uint8_t mask) {
   return clears && sets;
 }
 
-std::unique_ptr<TvBackend> OpenTvBackend(const std::string& spec) {
-  if (spec == "ports") return std::make_unique<RealPorts>();
+std::unique_ptr<TvBackend> OpenTvBackend(const std::string& name) {
+  if (name == "ports") return std::make_unique<RealPorts>();
   const std::string prefix = "virtual:";
-  if (spec.rfind(prefix, 0) == 0) {
-    const std::string rest = spec.substr(prefix.size());
+  if (name.rfind(prefix, 0) == 0) {
+    const std::string rest = name.substr(prefix.size());
     const auto colon = rest.find(':');
     const std::string chipset = rest.substr(0, colon);
     const std::string model = colon == std::string::npos ? "" : rest.substr(colon + 1);
     return vga::MakeVirtualCard(chipset, model);  // throws std::invalid_argument
   }
-  throw std::invalid_argument("unknown TV backend \"" + spec +
+  throw std::invalid_argument("unknown TV backend \"" + name +
                               "\" (use virtual:<chipset>[:<model>] or ports)");
 }
 

@@ -76,7 +76,7 @@ class TvBackend : public PortIo {
 
 // Opens the backend named by a --tvout / --card value: "virtual:<chipset>[:<model>]" or
 // "ports". Throws std::invalid_argument with a readable text for anything else.
-std::unique_ptr<TvBackend> OpenTvBackend(const std::string& spec);
+std::unique_ptr<TvBackend> OpenTvBackend(const std::string& name);
 
 // A port I/O layer that records every write it passes on, for the engine's tests and for the
 // report of ludrix-tvout. Index and data writes of the VGA index ports are combined into named

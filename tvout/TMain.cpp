@@ -135,8 +135,12 @@ void TMain::OnFormCreate() {
   // 8.
   if (key.ReadDword("Visible").value_or(1) != 0) visible_ = true;
 
-  // 9.
-  key.Close();
+  // 9. Only an empty key can be unwritten here (nothing was written); that must not stop
+  //    the start, and the options are written again on leaving.
+  try {
+    key.Close();
+  } catch (const std::runtime_error&) {
+  }
   loading_ = 0;
 }
 

@@ -90,6 +90,28 @@ TEST(TMain, NoRegistryKeyGivesTheDefaults) {
   EXPECT_EQ(rig.terminations, 0);
 }
 
+TEST(TMain, UnwritableRegistryDoesNotStopTheStart) {
+  WindowRig rig;
+  platform::Registry nowhere(rig.dir.path() / "missing" / "system.reg");
+  tvout::TMainServices services{*rig.card,
+                                nowhere,
+                                nullptr,
+                                rig.dir.path() / "KinescanWin",
+                                [&](const std::string& t, MessageIcon i, MessageButton b) {
+                                  rig.shown.push_back({t, i, b});
+                                },
+                                [&] { ++rig.terminations; },
+                                {}};
+  auto w = std::make_unique<TMain>(std::move(services), rig.state);
+  EXPECT_EQ(w->Loading(), 0);
+  EXPECT_TRUE(rig.shown.empty());
+  // Leaving reports that the options could not be kept, and still ends.
+  w->btnCloseClick();
+  ASSERT_EQ(rig.shown.size(), 1u);
+  EXPECT_EQ(rig.shown[0].text, "Unable to write to " + nowhere.File().string());
+  EXPECT_EQ(rig.terminations, 1);
+}
+
 TEST(TMain, StoredNtscSwitchesToNtscAtOnce) {
   WindowRig rig;
   rig.StoreOptions(

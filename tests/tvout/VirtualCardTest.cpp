@@ -264,7 +264,7 @@ TEST(VirtualCard, UnknownModesAreRefusedAndReapplyRestoresTheDriverState) {
   EXPECT_EQ(card->CurrentMode(), (DisplayMode{800, 600, 16, ScanKind::Progressive}));
 }
 
-TEST(TvBackend, OpenBySpec) {
+TEST(TvBackend, OpenByName) {
   EXPECT_EQ(platform::OpenTvBackend("virtual:s3")->Describe(), "virtual:s3:vision864");
   EXPECT_EQ(platform::OpenTvBackend("virtual:s3:trio64")->Describe(), "virtual:s3:trio64");
   EXPECT_EQ(platform::OpenTvBackend("ports")->Describe(), "ports");
