@@ -12,6 +12,8 @@
 #include <string>
 
 #include "frontend/DbgFrm.h"
+#include "frontend/OperatorScreenSet.h"
+#include "frontend/TvOutputWindow.h"
 #include "input/VirtualPanel.h"
 #include "platform/ErrorReport.h"
 #include "platform/Paths.h"
@@ -109,9 +111,6 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
-  if (options.tvout != "off")
-    std::fprintf(stderr, "ludrix: TV output backend %s is not available in this build\n",
-                 options.tvout.c_str());
 
   platform::RealClock clock;
   platform::EventLoop loop(clock, platform::EventLoop::Time::Real);
@@ -139,9 +138,22 @@ int main(int argc, char** argv) {
   if (options.virtualPanel) {
     try {
       virtualPanel = std::make_unique<input::VirtualPanel>();
-      display->RawKeyHook = [&](int scanCode, bool down) { virtualPanel->KeyEvent(scanCode, down); };
+      display->RawKeyHook = [&](int scanCode, bool down) {
+        return virtualPanel->KeyEvent(scanCode, down);
+      };
     } catch (const std::exception& e) {
       platform::ShowError(std::string("Virtual panel: ") + e.what(), platform::Fatal::Yes);
+    }
+  }
+
+  // The TV-output window exists only when a TV backend is configured.
+  std::unique_ptr<frontend::TvOutputWindow> tvOutput;
+  if (options.tvout != "off") {
+    try {
+      tvOutput = std::make_unique<frontend::TvOutputWindow>(options.tvout, loop,
+                                                            [&] { loop.PostQuit(0); });
+    } catch (const std::exception& e) {
+      platform::ShowError(std::string("TV output: ") + e.what(), platform::Fatal::Yes);
     }
   }
 
@@ -155,6 +167,7 @@ int main(int argc, char** argv) {
                                 .mailslots = mailslots,
                                 .serialPorts = serialPorts,
                                 .processes = processes,
+                                .tvOutput = tvOutput.get(),
                                 .hideCursor = [&] { display->SetCursorVisible(false); }};
   frontend::TDbgFrm form(parts);
   try {
@@ -176,6 +189,10 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     platform::ShowError(e.what(), platform::Fatal::Yes);
   }
+  frontend::OperatorScreenSet operatorScreens(
+      desktop, loop, tone, SkinFolder,
+      platform::ResolvePath(std::string(platform::kCatalogueFile)));
+  form.SetOperatorScreens(&operatorScreens.Screens());
   form.SetStayOnTop(true);
   form.Show();
 

@@ -113,9 +113,14 @@ void Display::SetCursorVisible(bool on) {
 
 void Display::HandleKey(const SDL_KeyboardEvent& key) {
   bool down = key.type == SDL_KEYDOWN;
-  if (RawKeyHook && !key.repeat) {
+  if (RawKeyHook) {
     int code = Set1ScanCode(key.keysym.scancode);
-    if (code != 0) RawKeyHook(code, down);
+    bool taken = code != 0 && (key.repeat ? takenDown_ : RawKeyHook(code, down));
+    if (down) {
+      takenDown_ = taken;
+      dropText_ = taken;
+    }
+    if (taken) return;
   }
   if (!down) return;
   // Keys that type a control character produce no text event of their own.
@@ -152,6 +157,10 @@ void Display::Pump() {
         HandleKey(e.key);
         break;
       case SDL_TEXTINPUT:
+        if (dropText_) {
+          dropText_ = false;
+          break;
+        }
         // The forms take single-byte characters; other characters have no meaning on them.
         for (const char* p = e.text.text; *p != '\0'; ++p) {
           unsigned char c = static_cast<unsigned char>(*p);

@@ -49,7 +49,9 @@ class Display final {
   // repeats neither); typed characters (and Enter, Esc, Backspace, Tab) go to the active form's
   // OnKeyPress.
   void Pump();
-  std::function<void(int scanCode, bool down)> RawKeyHook;
+  // Returns true when it took the key: a taken key types no character (the keyboard is then the
+  // control panel, and its keys must not also act as typed keys on the screens).
+  std::function<bool(int scanCode, bool down)> RawKeyHook;
   std::function<void()> OnQuit;
 
   void SetCursorVisible(bool on);
@@ -73,6 +75,8 @@ class Display final {
   std::vector<std::uint64_t> lastSignature_;
   bool composed_ = false;
   bool exposed_ = false;
+  bool dropText_ = false;
+  bool takenDown_ = false;  // the last key pressed was taken by the hook  // the text of a key the hook took is not typed
 };
 
 }  // namespace skin

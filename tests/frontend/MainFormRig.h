@@ -126,7 +126,8 @@ class MainFormRig {
  public:
   explicit MainFormRig(const std::vector<platform::CatalogRow>& games = GamesInUse(45),
                        const std::string& skinText = MenuSkinText(), bool withTv = false,
-                       frontend::GameConfiguration* configuration = nullptr) {
+                       frontend::GameConfiguration* configuration = nullptr,
+                       frontend::TvOutput* tvOutput = nullptr) {
     platform::SetRoots({dir.path() / "root", dir.path() / "run"});
     std::filesystem::create_directories(dir.path() / "root/drive_c/lx");
     std::filesystem::create_directories(dir.path() / "root/drive_c/WINDOWS");
@@ -147,8 +148,9 @@ class MainFormRig {
                                   .mailslots = mailslots,
                                   .serialPorts = ports,
                                   .processes = starter,
-                                  .tvOutput = withTv ? &tv : nullptr,
-                                  .gameConfiguration = configuration};
+                                  .tvOutput = tvOutput ? tvOutput : withTv ? &tv : nullptr,
+                                  .gameConfiguration = configuration,
+                                  .hideCursor = {}};
     form = std::make_unique<frontend::TDbgFrm>(parts);
     if (!skinText.empty()) form->Skin().LoadFromText(skinText);
   }

@@ -122,7 +122,8 @@ TEST(StartUp, ACatalogueThatIsNotADatabaseStopsStartUpNamingTheFileAndKeepsIt) {
                                 .mediaPlayer = rig.player,
                                 .mailslots = rig.mailslots,
                                 .serialPorts = rig.ports,
-                                .processes = rig.starter};
+                                .processes = rig.starter,
+                                .hideCursor = {}};
   rig.form.reset();
   frontend::TDbgFrm form(parts);
   try {

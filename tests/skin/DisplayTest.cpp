@@ -154,13 +154,17 @@ TEST_F(DisplayTest, PumpHandsKeysToTheHookAndTheActiveForm) {
   main.Show();
   test.Show();
   std::vector<std::pair<int, bool>> raw;
-  display.RawKeyHook = [&](int code, bool down) { raw.emplace_back(code, down); };
+  display.RawKeyHook = [&](int code, bool down) {
+    raw.emplace_back(code, down);
+    return code == 200;  // the panel takes cursor up; its text would not be typed
+  };
   bool quit = false;
   display.OnQuit = [&] { quit = true; };
   display.Pump();  // drop what the window system had queued
 
   PushKey(SDL_SCANCODE_UP, true);
   PushKey(SDL_SCANCODE_UP, true, true);  // auto-repeat: not reported again
+  PushText("8");                         // stands for the text of a taken key: dropped
   PushKey(SDL_SCANCODE_UP, false);
   PushKey(SDL_SCANCODE_5, true);
   PushText("5");
