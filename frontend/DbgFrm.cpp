@@ -6,12 +6,17 @@
 
 #include <string>
 
+#include "emulink/EmulatorChannels.h"
+#include "emulink/FrmCheck.h"
+#include "emulink/ThrComp.h"
+#include "frontend/GameConfigurationAdapter.h"
 #include "frontend/catalogue/GameCatalogue.h"
 #include "frontend/settings/Coins.h"
 #include "input/InputCodes.h"
 #include "input/KeyMask.h"
 #include "input/ThrKeyb.h"
 #include "platform/ErrorReport.h"
+#include "platform/Paths.h"
 
 namespace frontend {
 
@@ -72,7 +77,19 @@ TDbgFrm::~TDbgFrm() {
 void TDbgFrm::FormCreate() {
   platform::EventLoop& loop = parts_.loop;
 
-  // 1. The game configuration tool is created here once it exists.
+  // 1. The game configuration tool, hidden; its per-game files live beside the games.
+  if (parts_.gameConfiguration) {
+    gameConfiguration_ = parts_.gameConfiguration;
+  } else {
+    FrmCheck = std::make_unique<emulink::TFrmCheck>(emulink::FrmCheckParts{
+        loop, parts_.mailslots, watch, platform::ResolvePath("C:\\LX"),
+        emulink::CreatePatchMemory});
+    FrmCheck->CurrentNameFile = [this] {
+      return parts_.table.HasRow() ? parts_.table.NAMEFILE() : std::string();
+    };
+    toolLink_ = std::make_unique<GameConfigurationAdapter>(*FrmCheck);
+    gameConfiguration_ = toolLink_.get();
+  }
 
   // 2. The control-panel reader, suspended until the end of start-up.
   ThrKeyb = std::make_unique<input::TThrKeyb>(parts_.serialPorts, parts_.mailslots, loop, watch);
@@ -164,7 +181,12 @@ void TDbgFrm::FormCreate() {
   // 17. Highlighting button 1 also starts the first preview.
   HighlightButton(1);
 
-  // 18. The screen watch starts here once it exists.
+  // 18. The screen watch, wired to the tool's region controls before it starts.
+  if (FrmCheck) {
+    ThrComp = std::make_unique<emulink::TThrComp>(watch, FrmCheck->Regions, loop,
+                                                  FrmCheck->Handle(), emulink::CreatePatchMemory);
+    ThrComp->Start();
+  }
 
   // 19.
   ArrowPending = 2;
@@ -179,6 +201,10 @@ void TDbgFrm::FormCreate() {
 
 void TDbgFrm::FormClose() {
   TimAvi.SetEnabled(false);
+  if (ThrComp) {
+    ThrComp->Terminate();
+    ThrComp->Join();
+  }
   if (ThrKeyb) ThrKeyb->Terminate();
 }
 

@@ -30,6 +30,10 @@
 namespace input {
 class TThrKeyb;
 }
+namespace emulink {
+class TFrmCheck;
+class TThrComp;
+}
 
 namespace frontend {
 
@@ -102,7 +106,9 @@ struct MainFormParts {
   platform::SerialPortFactory& serialPorts; // the control panel
   ProcessStarter& processes;
   TvOutput* tvOutput = nullptr;             // null: no TV backend configured
-  GameConfiguration* gameConfiguration = nullptr;  // null: no recognition set-up
+  // null: the form makes the real game configuration tool and screen watch at start-up;
+  // tests put a recording stand-in here (no screen watch is started then).
+  GameConfiguration* gameConfiguration = nullptr;
   std::function<void()> hideCursor;         // the null cursor at the end of start-up
 };
 
@@ -188,6 +194,8 @@ class TDbgFrm final : public skin::Form {
   platform::ThreadTimer TimAvi;
   emulink::WatchFlags watch;  // the screen watch's flags
   std::unique_ptr<input::TThrKeyb> ThrKeyb;
+  std::unique_ptr<emulink::TFrmCheck> FrmCheck;  // the game configuration tool, hidden
+  std::unique_ptr<emulink::TThrComp> ThrComp;    // the screen watch; stops before the tool goes
 
  private:
   void PreviewSelect(const std::string& nameFile);
@@ -216,6 +224,8 @@ class TDbgFrm final : public skin::Form {
   std::string readerError_;
 
   MainFormParts parts_;
+  std::unique_ptr<GameConfiguration> toolLink_;  // the main form's view of FrmCheck
+  GameConfiguration* gameConfiguration_ = nullptr;
   int beepVolume_ = 0;
   platform::StartedProcess emulator_;  // the emulator we started, to notice when it has gone
   bool emulatorLaunched_ = false;

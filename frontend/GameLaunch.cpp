@@ -39,7 +39,7 @@ void TDbgFrm::LaunchPreparation(int button) {
     platform::CatalogTable& tb = parts_.table;
     PositionOnButton(tb, button, PageStart);
     const std::string nameFile = tb.NAMEFILE();
-    if (parts_.gameConfiguration) parts_.gameConfiguration->PrepareRecognition(nameFile);
+    if (gameConfiguration_) gameConfiguration_->PrepareRecognition(nameFile);
     LaunchGame(nameFile);
   } catch (const std::exception&) {
     // a game whose set-up fails is not started
@@ -60,7 +60,7 @@ void TDbgFrm::LaunchGame(const std::string& nameFile) {
   ShowPlayers();
   StartLevel = 1;
   LaunchPhase = 1;
-  const int seconds = parts_.gameConfiguration ? parts_.gameConfiguration->StartUpSeconds() : 0;
+  const int seconds = gameConfiguration_ ? gameConfiguration_->StartUpSeconds() : 0;
   const long ms = std::clamp(static_cast<long>(seconds) * 1000L, static_cast<long>(kMinStartUpMs),
                              static_cast<long>(kMaxStartUpMs));
   TimStartUp.SetInterval(ms);
@@ -76,7 +76,7 @@ void TDbgFrm::LaunchGame(const std::string& nameFile) {
   Panel1.SetVisible(false);
   ThrKeyb->ForwardStage = 0;
   watch.Match(7) = false;
-  if (parts_.gameConfiguration) parts_.gameConfiguration->ClearStartRegionCorner();
+  if (gameConfiguration_) gameConfiguration_->ClearStartRegionCorner();
 }
 
 void TDbgFrm::SendKeyMask(std::uint32_t value) {

@@ -29,14 +29,14 @@ bool TDbgFrm::PlayerMayStart(int player) const {
 }
 
 void TDbgFrm::ShowPrompt() {
-  if (!parts_.gameConfiguration) return;
-  parts_.gameConfiguration->ShowOverlay(
+  if (!gameConfiguration_) return;
+  gameConfiguration_->ShowOverlay(
       1, "Press P1 to Start\nany other to Exit\n  Credits: " + std::to_string(settings.iCredits));
 }
 
 void TDbgFrm::ShowCreditsSlot(const char* label) {
-  if (!parts_.gameConfiguration) return;
-  parts_.gameConfiguration->ShowOverlay(2, label + std::to_string(settings.iCredits));
+  if (!gameConfiguration_) return;
+  gameConfiguration_->ShowOverlay(2, label + std::to_string(settings.iCredits));
 }
 
 void TDbgFrm::Pulse(std::uint32_t value, platform::Millis pause) {
@@ -92,7 +92,7 @@ void TDbgFrm::WMPlayerKey(std::uint32_t w, std::int32_t l) {
   platform::EventLoop& loop = parts_.loop;
   if (w == kGameKeyCapture) {
     loop.Sleep(kCapturePause);
-    if (parts_.gameConfiguration) parts_.gameConfiguration->BtcompareClick();
+    if (gameConfiguration_) gameConfiguration_->BtcompareClick();
     loop.Sleep(kCapturePause);
     return;
   }
@@ -131,7 +131,7 @@ void TDbgFrm::WMPlayerKey(std::uint32_t w, std::int32_t l) {
   if (now - last < kStartKeyGuard || TimWaitCredits.Enabled()) return;
   last = now;
   if (PromptState == 2) {
-    if (parts_.gameConfiguration) parts_.gameConfiguration->HideOverlay();
+    if (gameConfiguration_) gameConfiguration_->HideOverlay();
     PromptState = 3;
   }
   const int first = p1 ? 1 : 4;
@@ -203,7 +203,7 @@ void TDbgFrm::TestButtonInGame() {
     watch.Match(1) = false;
     watch.Match(4) = false;
     PromptState = 10;
-    if (parts_.gameConfiguration) parts_.gameConfiguration->HideOverlay();
+    if (gameConfiguration_) gameConfiguration_->HideOverlay();
   } else if (PromptState == 10) {
     PromptState = 0;
     if (ThrKeyb) ThrKeyb->Pause();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,34 @@ class Cabinet {
     Run({Bin("ludrix-catalog").string(), "import", (dir.path() / "games.csv").string()});
     ini = root / "drive_c/WINDOWS/CALC.INI";
     screenshot = dir.path() / "screen.png";
+  }
+
+  ~Cabinet() {
+    ludrix.reset();
+    KillProgramsUnder(root);
+  }
+
+  // Ends every process whose program file lies under folder (the emulator a test's cabinet
+  // started outlives the front-end otherwise, and would hold the test's output open).
+  static int KillProgramsUnder(const std::filesystem::path& folder) {
+    int killed = 0;
+    std::error_code ec;
+    const auto base = std::filesystem::weakly_canonical(folder, ec).string() + "/";
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+      const auto exe = std::filesystem::read_symlink(entry.path() / "exe", ec);
+      if (ec || exe.string().rfind(base, 0) != 0) continue;
+      ::kill(std::atoi(entry.path().filename().c_str()), SIGKILL);
+      ++killed;
+    }
+    return killed;
+  }
+
+  // Today as CALC.INI stores it, so a test's cabinet does not run the game rotation.
+  static std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%d/%m/%Y", std::localtime(&now));
+    return buf;
   }
 
   void WriteIni(const std::string& text) { std::ofstream(ini) << text; }
