@@ -22,6 +22,7 @@ fi
 rm -rf "$shots"
 mkdir -p "$shots"
 live="$shots/live.png"
+export LX_SIM_HEADLESS=1 LX_SIM_LOG="$shots/lx-sim.log"
 "$bin/ludrix" --headless --virtual-panel --screenshot "$live" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
@@ -51,6 +52,14 @@ post 0x590 205 50; sleep 0.5
 shot page-2
 post 0x590 203 50; sleep 0.5; post 0x590 203 50; sleep 0.5; post 0x590 200 50
 shot top-ten-button-3
+echo "  a game: start, loading, player 1 start, then the test button twice to leave"
+post 0x590 2 50
+shot game-loading 0.8
+sleep 5
+post 0x464 100 2
+sleep 3
+post 0x590 600 0; sleep 0.5; post 0x590 600 0
+shot menu-after-the-game 3
 post 0x12 0 0
 wait $pid 2>/dev/null || true
 trap - EXIT

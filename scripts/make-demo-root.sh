@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes a fresh demo cabinet root: the catalogue of the demo games, a preview video for most of
-# them, an empty update disc, and the emulator stand-in as C:\LX\lx.exe when it is built.
+# them, an empty update disc, the emulator stand-in as C:\LX\lx.exe with the games' recognition
+# files.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin="$here/build/bin"
@@ -20,7 +21,8 @@ tail -n +2 "$here/tools/demo/games.csv" | while IFS=, read -r namefile namegame 
   "$bin/mkpreview" --out "$root/drive_c/lx/$namefile.avi" --size "${sizes[$((i % 6))]}" \
     --seconds 3 --title "$namegame" >/dev/null
 done
-if [ -x "$bin/lx-sim" ]; then
-  cp "$bin/lx-sim" "$root/drive_c/lx/lx.exe"
-fi
+# The emulator stand-in, and the recognition files of every game made from its start screens.
+cp "$bin/lx-sim" "$root/drive_c/lx/lx.exe"
+tail -n +2 "$here/tools/demo/games.csv" | cut -d, -f1 | \
+  xargs "$bin/lx-sim" --make-recognition "$root/drive_c/lx" >/dev/null
 echo "demo cabinet in $root"
