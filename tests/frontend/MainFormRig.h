@@ -4,7 +4,10 @@
 // for the beep, the wave volume, the preview player, the emulator's key mailslot, the serial
 // port and process starts.
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -18,17 +21,22 @@
 #include "input/ThrKeyb.h"
 #include "platform/Paths.h"
 #include "skin/Desktop.h"
-#include "tests/frontend/TempDir.h"
+#include "tests/common/TempDir.h"
 #include "tests/frontend_catalogue/CatalogFixture.h"
 
 namespace test {
 
-// A port that opens and never receives anything.
+// A port that opens and never receives anything. Its opening tells the test that the reader's
+// thread has done its own start-up (which zeroes the idle counters) and will not touch them again.
 class QuietPort final : public platform::SerialPort {
  public:
+  explicit QuietPort(std::atomic<int>& opened) : opened_(opened) {}
   void SetReceiveHandler(ReceiveHandler) override {}
   void SetErrorHandler(ErrorHandler) override {}
-  void Open(const std::string&) override { open_ = true; }
+  void Open(const std::string&) override {
+    open_ = true;
+    ++opened_;
+  }
   void Close() override { open_ = false; }
   bool IsOpen() const override { return open_; }
   int BytesWaiting() override { return 0; }
@@ -37,12 +45,16 @@ class QuietPort final : public platform::SerialPort {
   void RequestNotify() override {}
 
  private:
+  std::atomic<int>& opened_;
   bool open_ = false;
 };
 
 class QuietPorts final : public platform::SerialPortFactory {
  public:
-  std::unique_ptr<platform::SerialPort> Create() override { return std::make_unique<QuietPort>(); }
+  std::unique_ptr<platform::SerialPort> Create() override {
+    return std::make_unique<QuietPort>(opened);
+  }
+  std::atomic<int> opened{0};
 };
 
 // Records every key mask written while the emulator's mailslot "exists".
@@ -168,6 +180,11 @@ class MainFormRig {
   void Start() {
     form->FormCreate();
     form->Show();
+    // Time here is virtual but the reader's thread is real: wait until it has started.
+    if (form->TimAvi.Enabled()) {
+      for (int i = 0; i < 400 && ports.opened.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
 
   void Input(std::uint32_t code, std::int32_t lParam = input::kReportKey) {
