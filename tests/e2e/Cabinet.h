@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/frontend/TempDir.h"
+#include "tests/common/TempDir.h"
 
 extern char** environ;
 

@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 using emulink::testing::Bytes;
-using emulink::testing::TempFolder;
+using ::test::TempDir;
 
 Bytes ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -21,7 +21,7 @@ Bytes ReadAll(const std::filesystem::path& p) {
 }
 
 TEST(BitmapFileTest, A32BitFileWithTheClassicHeaderRoundTrips) {
-  TempFolder folder;
+  TempDir folder;
   Bitmap picture(20, 20);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) picture.Set(x, y, Rgb(x * 12, y * 12, (x + y) * 6));
@@ -46,7 +46,7 @@ TEST(BitmapFileTest, A32BitFileWithTheClassicHeaderRoundTrips) {
 }
 
 TEST(BitmapFileTest, ReadsA24BitFileTheRightWayUp) {
-  TempFolder folder;
+  TempDir folder;
   // 2 x 2, 24 bits: bottom row blue, red; top row green, white; rows padded to 4 bytes.
   const Bytes file = {'B', 'M', 70, 0, 0, 0,   0, 0, 0, 0,   54, 0,   0,   0,   40, 0, 0,  0,
                       2,   0,   0,  0, 2, 0,   0, 0, 1, 0,   24, 0,   0,   0,   0,  0, 16, 0,
@@ -63,7 +63,7 @@ TEST(BitmapFileTest, ReadsA24BitFileTheRightWayUp) {
 }
 
 TEST(BitmapFileTest, FailuresNameTheFileAndLeaveNothingBehind) {
-  TempFolder folder;
+  TempDir folder;
   EXPECT_THROW(LoadBmp(folder.path() / "missing.bmp"), std::runtime_error);
   std::ofstream(folder.path() / "junk.bmp") << "not a bitmap";
   EXPECT_THROW(LoadBmp(folder.path() / "junk.bmp"), std::runtime_error);

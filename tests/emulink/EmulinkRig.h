@@ -2,8 +2,6 @@
 // Fakes for the emulator-link tests: mailslots that record what was sent to them (with the
 // virtual time of sending) or are missing, a shared block in memory, and a temporary folder.
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -20,9 +18,11 @@
 #include "platform/Clock.h"
 #include "platform/Mailslot.h"
 #include "platform/SharedMemory.h"
+#include "tests/common/TempDir.h"
 
 namespace emulink::testing {
 
+using ::test::TempDir;
 using Bytes = std::vector<std::uint8_t>;
 
 struct Sent {
@@ -101,24 +101,6 @@ class MemoryBlock final : public platform::SharedBlock {
  private:
   mutable std::mutex mutex_;
   Bytes bytes_;
-};
-
-class TempFolder final {
- public:
-  TempFolder() {
-    std::string tmpl = "/tmp/lxe-XXXXXX";  // short: socket paths must stay under 107 bytes
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace emulink::testing

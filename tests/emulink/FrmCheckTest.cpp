@@ -66,7 +66,7 @@ class FrmCheckTest : public ::testing::Test {
   platform::EventLoop loop{clock, platform::EventLoop::Time::Virtual};
   RecordingMailslots mailslots{clock};
   WatchFlags watch;
-  TempFolder folder;
+  TempDir folder;
   std::string current = "galaxa";
   TFrmCheck tool{{loop, mailslots, watch, folder.path(), nullptr}};
 };

@@ -150,7 +150,7 @@ class LxSimTest : public ::testing::Test {
     std::this_thread::sleep_for(60ms);
   }
 
-  TempFolder folder;
+  TempDir folder;
   std::filesystem::path log;
   platform::VirtualClock clock;
   platform::EventLoop loop{clock, platform::EventLoop::Time::Virtual};

@@ -9,7 +9,7 @@
 
 #include "frontend/settings/Coins.h"
 #include "frontend/settings/SettingsStore.h"
-#include "tests/frontend/TempDir.h"
+#include "tests/common/TempDir.h"
 
 namespace frontend {
 namespace {

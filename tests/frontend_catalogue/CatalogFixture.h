@@ -2,32 +2,14 @@
 // Helpers shared by the catalogue tests: a fresh catalogue file in a temporary folder, filled
 // with given rows through the table's own Insert, and walks that list a view's rows in order.
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/CatalogTable.h"
+#include "tests/common/TempDir.h"
 
 namespace test {
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ludrix-catalog-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline platform::CatalogRow Game(std::string namefile, std::string namegame, std::string group,
                                  int credits = 0, int coins = 0, int players = 1) {

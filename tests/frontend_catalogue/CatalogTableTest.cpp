@@ -57,7 +57,7 @@ class CatalogTableTest : public ::testing::Test {
                                    Game("dog", "egg", "", 5, 2),
                                });
   }
-  test::TempFolder dir_;
+  test::TempDir dir_;
   std::filesystem::path file_;
 };
 
@@ -222,7 +222,7 @@ TEST_F(CatalogTableTest, PostThatTakesTheRowOutOfTheViewMovesToANeighbour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TempFolder dir;
+    test::TempDir dir;
     auto file = dir.path() / "PARAMS2.DAT";
     std::filesystem::copy_file(file_, file);
     CatalogTable t(file);
@@ -429,7 +429,7 @@ TEST_F(CatalogTableTest, InsertOutsideTheViewLeavesThePosition) {
 }
 
 TEST(CatalogCreate, NewCatalogueIsEmptyAndExistingFilesAreNeverOverwritten) {
-  test::TempFolder dir;
+  test::TempDir dir;
   auto file = dir.path() / "PARAMS2.DAT";
   CatalogTable::Create(file);
   CatalogTable t(file);
@@ -478,7 +478,7 @@ TEST(CatalogOpen, RefusesFilesThatAreNotACatalogue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TempFolder dir;
+    test::TempDir dir;
     auto file = dir.path() / "PARAMS2.DAT";
     if (c.make) c.make(file);
     std::string before = c.make ? ReadBytes(file) : "";

@@ -101,7 +101,7 @@ class MenuView {
   }
 
  private:
-  test::TempFolder dir_;
+  test::TempDir dir_;
   std::filesystem::path file_;
   std::unique_ptr<CatalogTable> table_;
 };
@@ -216,7 +216,7 @@ class RotationTest : public ::testing::Test {
     EXPECT_EQ(view_->NAMEFILE(), leastPlayed);
   }
 
-  test::TempFolder dir_;
+  test::TempDir dir_;
   std::filesystem::path file_;
   Settings settings_{.iUpdate = 1, .iUpdatePer = 1, .DtUpdate = kLastRotation, .iUpLevel = 20};
   FixedClock clock_{0};
@@ -251,7 +251,7 @@ TEST_F(RotationTest, RunsOnlyWhenSwitchedOnAndThePeriodHasPassed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "iUpdate " << c.iUpdate << ", iUpdatePer " << c.iUpdatePer
                                     << ", " << c.daysLater << " days");
-    test::TempFolder dir;
+    test::TempDir dir;
     file_ = dir.path() / "PARAMS2.DAT";
     Make(RotationGames());
     auto before = ByName(file_);
@@ -381,7 +381,7 @@ class PlayCountTest : public ::testing::Test {
     return seen;
   }
 
-  test::TempFolder dir_;
+  test::TempDir dir_;
   std::filesystem::path file_{dir_.path() / "PARAMS2.DAT"};
   CatalogTable view_{file_};
 };

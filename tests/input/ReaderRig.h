@@ -4,8 +4,6 @@
 // records what the reader posts. The port is wrapped only to count the bytes the reader has
 // taken, so a test knows when everything it wrote has been decoded.
 
-#include <stdlib.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,6 +27,7 @@
 #include "platform/Paths.h"
 #include "platform/Pty.h"
 #include "platform/SerialPort.h"
+#include "tests/common/TempDir.h"
 
 namespace input::testing {
 
@@ -49,22 +48,15 @@ bool WaitUntil(F cond, std::chrono::milliseconds timeout = 5s) {
 class TempRoots final {
  public:
   TempRoots() {
-    // Short: socket paths must stay under 107 bytes.
-    std::string tmpl = "/tmp/lxr-XXXXXX";
-    base_ = ::mkdtemp(tmpl.data());
     std::filesystem::create_directories(root());
-    platform::SetRoots({root(), base_ / "run"});
+    platform::SetRoots({root(), base() / "run"});
   }
-  ~TempRoots() {
-    std::error_code ec;
-    std::filesystem::remove_all(base_, ec);
-  }
-  std::filesystem::path root() const { return base_ / "root"; }
+  std::filesystem::path root() const { return base() / "root"; }
   std::filesystem::path com2() const { return root() / "dosdevices" / "com2"; }
-  const std::filesystem::path& base() const { return base_; }
+  const std::filesystem::path& base() const { return dir_.path(); }
 
  private:
-  std::filesystem::path base_;
+  ::test::TempDir dir_;
 };
 
 // Posted messages, in order.

@@ -384,7 +384,7 @@ TEST_P(EmptyList, ExchangeDoesNothingAndAddsNoRecord) {
 INSTANTIATE_TEST_SUITE_P(GamesInUseOrAvailable, EmptyList, ::testing::Values("GR1", "GR2"));
 
 TEST(SettingsScreenWithoutCatalogue, ReportsTheErrorAndStillWorks) {
-  test::TempFolder dir;
+  test::TempDir dir;
   platform::VirtualClock clock;
   platform::EventLoop loop(clock, platform::EventLoop::Time::Virtual);
   skin::Desktop desktop;

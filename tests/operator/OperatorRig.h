@@ -76,7 +76,7 @@ class OperatorRig {
   void Key(char key) { desktop.DeliverKeyPress(key); }
   void Run(platform::Millis ms) { loop.RunFor(ms); }
 
-  TempFolder dir;
+  TempDir dir;
   std::filesystem::path catalogue;
   platform::VirtualClock clock;
   platform::EventLoop loop{clock, platform::EventLoop::Time::Virtual};

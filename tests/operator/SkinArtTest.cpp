@@ -88,7 +88,7 @@ struct Shown {
 class OperatorSkins : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    out_ = new test::TempFolder;
+    out_ = new test::TempDir;
     std::string command = "'" + (fs::path(LUDRIX_BUILD_DIR) / "bin/skingen").string() +
                           "' --out '" + out_->path().string() + "'";
     for (const char* s : kSkins) command += std::string(" --skin ") + s;
@@ -116,12 +116,12 @@ class OperatorSkins : public ::testing::Test {
     return parts;
   }
 
-  static test::TempFolder* out_;
+  static test::TempDir* out_;
   static bool ok_;
   std::map<std::string, Pixels> images_;
 };
 
-test::TempFolder* OperatorSkins::out_ = nullptr;
+test::TempDir* OperatorSkins::out_ = nullptr;
 bool OperatorSkins::ok_ = false;
 
 // Parts the screens show with commands of their own, by object.

@@ -1,34 +1,17 @@
 #pragma once
-// A fresh folder per test, removed afterwards; and roots pointing into it, so that drives and
+// File helpers of the platform tests, and roots pointing into a fresh folder, so that drives and
 // runtime objects of one test never meet those of another (tests run in parallel).
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/Paths.h"
+#include "tests/common/TempDir.h"
 
 namespace platform::testing {
 
-class TempDir final {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "lxt-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using ::test::TempDir;
 
 inline void WriteFile(const std::filesystem::path& p, const std::string& text) {
   std::filesystem::create_directories(p.parent_path());

@@ -19,29 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/TempDir.h"
+
 extern char** environ;
 
 namespace updater::test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "patchor-test-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using ::test::TempDir;
 
 inline std::string ReadFile(const fs::path& p) {
   std::ifstream in(p);

@@ -60,7 +60,7 @@ class LudrixCatalog : public ::testing::Test {
     return p;
   }
 
-  test::TempFolder dir_;
+  test::TempDir dir_;
   std::filesystem::path root_;
   std::filesystem::path file_;
 };
