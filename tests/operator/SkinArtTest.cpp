@@ -3,13 +3,9 @@
 // it exists, lit and plain looks differ, plain items join the background without a seam, and
 // every value cell fills its window.
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,58 +15,18 @@
 
 #include "skin/SkinCommand.h"
 #include "skin/SkinDefinition.h"
-#include "tests/frontend_catalogue/CatalogFixture.h"
+#include "tests/common/SkinImages.h"
+#include "tests/common/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test::LoadPng;
+using test::MaxChannelDiff;
+using test::Over;
+using test::Pixels;
 
 const char* const kSkins[] = {"test", "settings", "inptest", "montest"};
-
-struct Pixels {
-  int w = 0, h = 0;
-  std::vector<std::uint32_t> argb;
-  std::uint32_t At(int x, int y) const { return argb[std::size_t(y) * w + x]; }
-};
-
-Pixels LoadPng(const fs::path& file) {
-  Pixels p;
-  SDL_Surface* raw = IMG_Load(file.c_str());
-  if (!raw) return p;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  if (!s) return p;
-  p.w = s->w;
-  p.h = s->h;
-  for (int y = 0; y < s->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(
-        static_cast<const std::uint8_t*>(s->pixels) + std::size_t(y) * s->pitch);
-    p.argb.insert(p.argb.end(), row, row + s->w);
-  }
-  SDL_FreeSurface(s);
-  return p;
-}
-
-int Channel(std::uint32_t px, int shift) {
-  return int((px >> shift) & 0xFF);
-}
-
-int Diff(std::uint32_t a, std::uint32_t b) {
-  int d = 0;
-  for (int shift : {0, 8, 16, 24}) d = std::max(d, std::abs(Channel(a, shift) - Channel(b, shift)));
-  return d;
-}
-
-// Source-over of a straight-alpha pixel on an opaque one.
-std::uint32_t Over(std::uint32_t src, std::uint32_t dst) {
-  const int a = Channel(src, 24);
-  std::uint32_t out = 0xFF000000u;
-  for (int shift : {0, 8, 16}) {
-    const int c = (Channel(src, shift) * a + Channel(dst, shift) * (255 - a) + 127) / 255;
-    out |= std::uint32_t(c) << shift;
-  }
-  return out;
-}
 
 std::string Text(const fs::path& file) {
   std::ifstream in(file);
@@ -89,11 +45,9 @@ class OperatorSkins : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     out_ = new test::TempDir;
-    std::string command = "'" + (fs::path(LUDRIX_BUILD_DIR) / "bin/skingen").string() +
-                          "' --out '" + out_->path().string() + "'";
-    for (const char* s : kSkins) command += std::string(" --skin ") + s;
-    const int status = std::system(command.c_str());
-    ok_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::string args = "--out '" + out_->path().string() + "'";
+    for (const char* s : kSkins) args += std::string(" --skin ") + s;
+    ok_ = test::RunSkingen(args, test::SkingenErrors::Shown) == 0;
   }
   static void TearDownTestSuite() { delete out_; }
 
@@ -166,8 +120,9 @@ TEST_F(OperatorSkins, EveryPartShownExistsAndLitDiffersFromPlain) {
       const int h = std::min({obj.rect.height, hover[0].part.Height(), leave[0].part.Height()});
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-          most = std::max(most, Diff(lit.At(hover[0].part.left + x, hover[0].part.top + y),
-                                     plain.At(leave[0].part.left + x, leave[0].part.top + y)));
+          most = std::max(most,
+                          MaxChannelDiff(lit.At(hover[0].part.left + x, hover[0].part.top + y),
+                                         plain.At(leave[0].part.left + x, leave[0].part.top + y)));
       EXPECT_GT(most, 80) << "lit and plain look the same";
     }
   }
@@ -218,12 +173,12 @@ TEST_F(OperatorSkins, PlainItemsJoinTheBackgroundWithoutASeam) {
       const int l = obj.rect.left, t = obj.rect.top, r = l + w - 1, b = t + h - 1;
       int worst = 0;
       for (int x = l; x <= r; ++x) {
-        if (t > 0) worst = std::max(worst, Diff(screen.At(x, t), screen.At(x, t - 1)));
-        if (b < 479) worst = std::max(worst, Diff(screen.At(x, b), screen.At(x, b + 1)));
+        if (t > 0) worst = std::max(worst, MaxChannelDiff(screen.At(x, t), screen.At(x, t - 1)));
+        if (b < 479) worst = std::max(worst, MaxChannelDiff(screen.At(x, b), screen.At(x, b + 1)));
       }
       for (int y = t; y <= b; ++y) {
-        if (l > 0) worst = std::max(worst, Diff(screen.At(l, y), screen.At(l - 1, y)));
-        if (r < 639) worst = std::max(worst, Diff(screen.At(r, y), screen.At(r + 1, y)));
+        if (l > 0) worst = std::max(worst, MaxChannelDiff(screen.At(l, y), screen.At(l - 1, y)));
+        if (r < 639) worst = std::max(worst, MaxChannelDiff(screen.At(r, y), screen.At(r + 1, y)));
       }
       EXPECT_LE(worst, 16);
     }
@@ -256,7 +211,7 @@ TEST_F(OperatorSkins, ValueCellsFillTheirWindowsAndDifferFromEachOther) {
     for (auto [x, y] :
          {std::pair{o.left, o.top}, std::pair{o.Right() - 1, o.top},
           std::pair{o.left, o.Bottom() - 1}, std::pair{o.Right() - 1, o.Bottom() - 1}})
-      EXPECT_LE(Diff(back.At(x, y), kWindow), 2) << x << "," << y;
+      EXPECT_LE(MaxChannelDiff(back.At(x, y), kWindow), 2) << x << "," << y;
     std::vector<std::vector<std::uint32_t>> cells;
     for (const Shown& s : values) {
       const Pixels& strip = Image(label.skin, s.image);
@@ -268,7 +223,7 @@ TEST_F(OperatorSkins, ValueCellsFillTheirWindowsAndDifferFromEachOther) {
           const std::uint32_t px = strip.At(s.part.left + x, s.part.top + y);
           cell.push_back(px);
           if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
-            edge = std::max(edge, Diff(px, kWindow));
+            edge = std::max(edge, MaxChannelDiff(px, kWindow));
         }
       EXPECT_LE(edge, 8) << "cell at " << s.part.left << "," << s.part.top;
       for (const auto& other : cells) EXPECT_NE(other, cell) << "cell at " << s.part.left;

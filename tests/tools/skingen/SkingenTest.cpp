@@ -3,11 +3,7 @@
 // shows a part of an image unscaled from the object's top-left, clipped to the object's size, so
 // every check here looks at what the object would show.
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,17 +11,25 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/common/SkinImages.h"
+#include "tests/common/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using test::LoadPng;
+using test::MaxChannelDiff;
+using test::Over;
+using test::Pixels;
+using test::RunSkingen;
 
 const fs::path kSkinDefinition = fs::path(LUDRIX_SOURCE_DIR) / "assets/skins/main/main.skin";
-const fs::path kSkingen = fs::path(LUDRIX_BUILD_DIR) / "bin/skingen";
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -38,64 +42,11 @@ std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 
-// Runs skingen with the arguments; returns its exit status.
-int RunSkingen(const std::string& args) {
-  const std::string command = "'" + kSkingen.string() + "' " + args + " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 struct Rect {
   int l = 0, t = 0, r = 0, b = 0;
   int W() const { return r - l; }
   int H() const { return b - t; }
 };
-
-struct Pixels {
-  int w = 0, h = 0;
-  std::vector<std::uint32_t> argb;
-
-  std::uint32_t At(int x, int y) const { return argb[std::size_t(y) * w + x]; }
-};
-
-Pixels LoadPng(const fs::path& file) {
-  Pixels p;
-  SDL_Surface* raw = IMG_Load(file.c_str());
-  if (!raw) return p;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  if (!s) return p;
-  p.w = s->w;
-  p.h = s->h;
-  for (int y = 0; y < s->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(
-        static_cast<const std::uint8_t*>(s->pixels) + std::size_t(y) * s->pitch);
-    p.argb.insert(p.argb.end(), row, row + s->w);
-  }
-  SDL_FreeSurface(s);
-  return p;
-}
-
-int Channel(std::uint32_t px, int shift) {
-  return int((px >> shift) & 0xFF);
-}
-
-int MaxChannelDiff(std::uint32_t a, std::uint32_t b) {
-  int d = 0;
-  for (int shift : {0, 8, 16, 24}) d = std::max(d, std::abs(Channel(a, shift) - Channel(b, shift)));
-  return d;
-}
-
-// Source-over of a straight-alpha pixel on an opaque one.
-std::uint32_t Over(std::uint32_t src, std::uint32_t dst) {
-  const int a = Channel(src, 24);
-  std::uint32_t out = 0xFF000000u;
-  for (int shift : {0, 8, 16}) {
-    const int c = (Channel(src, shift) * a + Channel(dst, shift) * (255 - a) + 127) / 255;
-    out |= std::uint32_t(c) << shift;
-  }
-  return out;
-}
 
 // One section per object, keys in lower case, in file order.
 struct Section {
@@ -169,14 +120,12 @@ constexpr ProgramCommand kProgramCommands[] = {
 class SkingenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/skingen_test_XXXXXX";
-    if (!mkdtemp(pattern)) return;
-    out_ = pattern;
+    dir_ = std::make_unique<test::TempDir>();
+    out_ = dir_->path();
     status_ = RunSkingen("--out '" + out_.string() + "' --skin main");
   }
   static void TearDownTestSuite() {
-    std::error_code ec;
-    if (!out_.empty()) fs::remove_all(out_, ec);
+    dir_.reset();
     images_.clear();
   }
   void SetUp() override { ASSERT_EQ(status_, 0) << "skingen failed"; }
@@ -225,6 +174,7 @@ class SkingenTest : public ::testing::Test {
     return look;
   }
 
+  static inline std::unique_ptr<test::TempDir> dir_;
   static inline fs::path out_;
   static inline int status_ = -1;
   static inline std::map<std::string, Pixels> images_;
@@ -432,13 +382,10 @@ TEST_F(SkingenTest, SwappedLooksMeetTheBackgroundWithoutASeam) {
 }
 
 TEST_F(SkingenTest, UnknownSkinIsAnError) {
-  char pattern[] = "/tmp/skingen_test_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path dir = pattern;
-  EXPECT_EQ(RunSkingen("--out '" + dir.string() + "' --skin nosuchskin"), 1);
-  EXPECT_FALSE(fs::exists(dir / "nosuchskin"));
+  const test::TempDir dir;
+  EXPECT_EQ(RunSkingen("--out '" + dir.path().string() + "' --skin nosuchskin"), 1);
+  EXPECT_FALSE(fs::exists(dir.path() / "nosuchskin"));
   EXPECT_EQ(RunSkingen("--skin main"), 2) << "no output folder";
-  fs::remove_all(dir);
 }
 
 TEST_F(SkingenTest, PreviewComposesObjectsWhereTheDefinitionPlacesThem) {
