@@ -5,7 +5,6 @@
 
 #include "platform/Process.h"
 
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
+#include "platform/SpawnSetup.h"
 
 extern char** environ;
 
@@ -73,30 +73,13 @@ pid_t Spawn(const std::string& file, const std::vector<std::string>& args,
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  // The child inherits no handles beyond the standard three.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-  // A clean signal state: nothing blocked, nothing ignored because we ignore it (SIGPIPE).
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigfillset(&defaults);
-  sigdelset(&defaults, SIGKILL);
-  sigdelset(&defaults, SIGSTOP);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  const SpawnSetup setup(folder);
 
   std::lock_guard lock(g_children_mutex);
   ReapLocked();
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
+  const int rc =
+      ::posix_spawn(&pid, file.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
   if (rc != 0) return -1;
   g_children.insert(pid);
   return pid;

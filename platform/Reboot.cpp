@@ -6,7 +6,6 @@
 #include "platform/Reboot.h"
 
 #include <linux/capability.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/reboot.h>
 #include <sys/syscall.h>
@@ -21,6 +20,8 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+#include "platform/SpawnSetup.h"
 
 extern char** environ;
 
@@ -104,26 +105,11 @@ bool RunRebootCommand(const std::string& command, std::uint32_t flags,
   std::string sh = "/bin/sh", dashC = "-c", text = command;
   char* argv[] = {sh.data(), dashC.data(), text.data(), nullptr};
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigfillset(&defaults);
-  sigdelset(&defaults, SIGKILL);
-  sigdelset(&defaults, SIGSTOP);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
+  const SpawnSetup setup;
   std::lock_guard lock(g_commands_mutex);
   ReapLateCommandsLocked();
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, sh.c_str(), &actions, &attr, argv, env.data());
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
+  const int rc = ::posix_spawn(&pid, sh.c_str(), setup.actions(), setup.attr(), argv, env.data());
   if (rc != 0) return false;
 
   const auto deadline = std::chrono::steady_clock::now() + wait;
