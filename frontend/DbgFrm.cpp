@@ -81,9 +81,9 @@ void TDbgFrm::FormCreate() {
   if (parts_.gameConfiguration) {
     gameConfiguration_ = parts_.gameConfiguration;
   } else {
-    FrmCheck = std::make_unique<emulink::TFrmCheck>(emulink::FrmCheckParts{
-        loop, parts_.mailslots, watch, platform::ResolvePath("C:\\LX"),
-        emulink::CreatePatchMemory});
+    FrmCheck = std::make_unique<emulink::TFrmCheck>(
+        emulink::FrmCheckParts{loop, parts_.mailslots, watch, platform::ResolvePath("C:\\LX"),
+                               emulink::CreatePatchMemory});
     FrmCheck->CurrentNameFile = [this] {
       return parts_.table.HasRow() ? parts_.table.NAMEFILE() : std::string();
     };

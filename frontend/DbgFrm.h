@@ -21,8 +21,8 @@
 #include "platform/Mailslot.h"
 #include "platform/MediaPlayer.h"
 #include "platform/SerialPort.h"
-#include "skin/Form.h"
 #include "skin/BarGauge.h"
+#include "skin/Form.h"
 #include "skin/SegmentLabel.h"
 #include "skin/SkinEngine.h"
 #include "skin/VideoPanel.h"
@@ -33,10 +33,9 @@ class TThrKeyb;
 namespace emulink {
 class TFrmCheck;
 class TThrComp;
-}
+}  // namespace emulink
 
 namespace frontend {
-
 
 // The TV-output window as the main form uses it (present only when a TV backend is configured).
 class TvOutput {
@@ -97,19 +96,19 @@ struct OperatorScreens {
 struct MainFormParts {
   platform::EventLoop& loop;
   SettingsStore& settingsStore;
-  platform::CatalogTable& table;            // PARAMS2.DAT, opened by the rotation
-  skin::Desktop& desktop;                   // where the form is stacked and drawn
-  platform::ToneGenerator& tone;            // the beep
+  platform::CatalogTable& table;  // PARAMS2.DAT, opened by the rotation
+  skin::Desktop& desktop;         // where the form is stacked and drawn
+  platform::ToneGenerator& tone;  // the beep
   platform::WaveVolume& waveVolume;
-  platform::MediaPlayer& mediaPlayer;       // the preview player
-  platform::MailslotOpener& mailslots;      // key masks to the emulator
-  platform::SerialPortFactory& serialPorts; // the control panel
+  platform::MediaPlayer& mediaPlayer;        // the preview player
+  platform::MailslotOpener& mailslots;       // key masks to the emulator
+  platform::SerialPortFactory& serialPorts;  // the control panel
   ProcessStarter& processes;
-  TvOutput* tvOutput = nullptr;             // null: no TV backend configured
+  TvOutput* tvOutput = nullptr;  // null: no TV backend configured
   // null: the form makes the real game configuration tool and screen watch at start-up;
   // tests put a recording stand-in here (no screen watch is started then).
   GameConfiguration* gameConfiguration = nullptr;
-  std::function<void()> hideCursor;         // the null cursor at the end of start-up
+  std::function<void()> hideCursor;  // the null cursor at the end of start-up
 };
 
 class TDbgFrm final : public skin::Form {

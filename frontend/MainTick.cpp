@@ -17,9 +17,9 @@ using namespace input;
 
 namespace {
 constexpr platform::Millis kTickInterval = 50;
-constexpr int kRefreshEvery = 5;  // the refresh runs when the divider passes this
-constexpr std::int32_t kGameIdleExit = 90;       // TimerMessage periods (72 s)
-constexpr std::int32_t kMatchedIdleExit = 60;    // 48 s
+constexpr int kRefreshEvery = 5;               // the refresh runs when the divider passes this
+constexpr std::int32_t kGameIdleExit = 90;     // TimerMessage periods (72 s)
+constexpr std::int32_t kMatchedIdleExit = 60;  // 48 s
 constexpr std::int32_t kReadyIdleStart = 5;
 constexpr std::int32_t kReadyIdleExit = 200;     // ticks
 constexpr std::int32_t kAutoAdvanceIdle = 45;    // 36 s
@@ -81,7 +81,8 @@ void TDbgFrm::TimAviTimer() {
   if (!watch.GameRunning.load() && !TestMenuOpen && reader.IdleTicks.load() > kAutoAdvanceIdle) {
     reader.IdleTicks = kAutoAdvanceRepeat;
     PreviewCountdown = kAfterExitCountdown;
-    if (Highlight >= 10) parts_.loop.PostMessage(Handle(), WM_INPUTEVENT, kcP1Right, kReportSpecial);
+    if (Highlight >= 10)
+      parts_.loop.PostMessage(Handle(), WM_INPUTEVENT, kcP1Right, kReportSpecial);
     parts_.loop.PostMessage(Handle(), WM_INPUTEVENT, kcP1Down, kReportSpecial);
   }
 

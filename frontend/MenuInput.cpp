@@ -198,7 +198,8 @@ void TDbgFrm::TimRefreshTimer() {
   if (LaunchPhase == 0) {
     std::string command;
     if (settings.iCredits > 0)
-      command = MsgBlink ? "ChangeImage(Bt_Start,0,100,370,150)" : "ChangeImage(Bt_Start,0,150,370,370)";
+      command =
+          MsgBlink ? "ChangeImage(Bt_Start,0,100,370,150)" : "ChangeImage(Bt_Start,0,150,370,370)";
     else
       command = MsgBlink ? "ChangeImage(Bt_Start,0,50,380,100)" : "ChangeImage(CoinDwn,4,2,368,50)";
     if (!gameRunning) RunCommandOn("MSG", command);

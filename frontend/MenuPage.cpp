@@ -11,7 +11,9 @@ namespace frontend {
 
 namespace {
 
-std::string ButtonName(int n) { return "BUT_" + std::to_string(n); }
+std::string ButtonName(int n) {
+  return "BUT_" + std::to_string(n);
+}
 
 }  // namespace
 

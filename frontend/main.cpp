@@ -38,10 +38,11 @@ const char* Env(const char* name) {
 }
 
 [[noreturn]] void Usage(const char* why) {
-  std::fprintf(stderr,
-               "ludrix: %s\nusage: ludrix [--root DIR] [--runtime DIR] [--tvout off|virtual:CHIP|ports]"
-               " [--headless] [--screenshot FILE.png] [--virtual-panel]\n",
-               why);
+  std::fprintf(
+      stderr,
+      "ludrix: %s\nusage: ludrix [--root DIR] [--runtime DIR] [--tvout off|virtual:CHIP|ports]"
+      " [--headless] [--screenshot FILE.png] [--virtual-panel]\n",
+      why);
   std::exit(2);
 }
 
@@ -57,13 +58,20 @@ Options ParseOptions(int argc, char** argv) {
       if (i + 1 >= argc) Usage(("missing value for " + a).c_str());
       return argv[++i];
     };
-    if (a == "--root") o.root = value();
-    else if (a == "--runtime") o.runtime = value();
-    else if (a == "--tvout") o.tvout = value();
-    else if (a == "--headless") o.headless = true;
-    else if (a == "--screenshot") o.screenshot = value();
-    else if (a == "--virtual-panel") o.virtualPanel = true;
-    else Usage(("unknown option " + a).c_str());
+    if (a == "--root")
+      o.root = value();
+    else if (a == "--runtime")
+      o.runtime = value();
+    else if (a == "--tvout")
+      o.tvout = value();
+    else if (a == "--headless")
+      o.headless = true;
+    else if (a == "--screenshot")
+      o.screenshot = value();
+    else if (a == "--virtual-panel")
+      o.virtualPanel = true;
+    else
+      Usage(("unknown option " + a).c_str());
   }
   return o;
 }
@@ -83,7 +91,8 @@ std::filesystem::path SkinFolder(const char* name) {
 // The screen is written to the screenshot file about once a second while the program runs.
 class ScreenshotWriter {
  public:
-  ScreenshotWriter(skin::Display& display, std::string path) : display_(display), path_(std::move(path)) {}
+  ScreenshotWriter(skin::Display& display, std::string path)
+      : display_(display), path_(std::move(path)) {}
   void Write() {
     if (path_.empty()) return;
     std::string error;

@@ -29,8 +29,8 @@ void SettingsStore::Save(const Settings& s) {
   std::vector<std::pair<std::string, std::string>> keys;
   keys.reserve(kSettingKeys.size());
   for (const SettingKey& key : kSettingKeys) {
-    std::string value = key.type == KeyType::Integer ? std::to_string(s.*key.integer)
-                                                     : FormatShortDate(s.DtUpdate);
+    std::string value =
+        key.type == KeyType::Integer ? std::to_string(s.*key.integer) : FormatShortDate(s.DtUpdate);
     keys.emplace_back(std::string(key.name), std::move(value));
   }
   ini_.WriteSection(std::string(kSettingsSection), keys);

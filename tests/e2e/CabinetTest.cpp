@@ -28,8 +28,8 @@ TEST(Cabinet, KeepsAFreshScreenshotOfTheMenuAndEndsAtOnceOnQuit) {
   ASSERT_TRUE(cab.StartLudrix());
   EXPECT_EQ(PngSize(cab.screenshot), std::make_pair(640, 480));
   const auto first = std::filesystem::last_write_time(cab.screenshot);
-  EXPECT_TRUE(e2e::WaitFor([&] { return std::filesystem::last_write_time(cab.screenshot) != first; },
-                           5));
+  EXPECT_TRUE(
+      e2e::WaitFor([&] { return std::filesystem::last_write_time(cab.screenshot) != first; }, 5));
   ASSERT_TRUE(cab.Post(0x12, 0, 0));
   EXPECT_EQ(cab.ludrix->WaitExit(3), 0);
 }
@@ -46,7 +46,8 @@ TEST(Cabinet, APostedCoinIsBookedOnDiskForEveryCoinPrice) {
     frontend::BookCoin(expect, frontend::DeriveCoinRate(price, 0));
     ASSERT_TRUE(cab.Post(0x590, 6, 0));
     EXPECT_TRUE(e2e::WaitFor([&] { return cab.IniValue("iCredits") == expect.iCredits; }, 5))
-        << "price " << price << "\n" << cab.Ini();
+        << "price " << price << "\n"
+        << cab.Ini();
     EXPECT_EQ(cab.IniValue("iParCredits"), expect.iParCredits) << price;
     EXPECT_EQ(cab.IniValue("iSysCounter"), expect.iSysCounter) << price;
     EXPECT_EQ(cab.IniValue("iUserCounter"), expect.iUserCounter) << price;

@@ -73,7 +73,7 @@ TEST_F(GameRoad, CoinStartPromptCreditLeaveAndTheMenuBack) {
   Press("start1");
   ASSERT_TRUE(LogHas("READY bravo", 10)) << e2e::ReadFile(log);
   ASSERT_TRUE(LogHas("Press P1 to Start", 15)) << e2e::ReadFile(log);
-  EXPECT_EQ(cab.IniValue("iCredits"), 1);  // not taken at launch
+  EXPECT_EQ(cab.IniValue("iCredits"), 1);                        // not taken at launch
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // panel forwarding begins
   Press("start1");
   ASSERT_TRUE(LogHas("START player=1", 10)) << e2e::ReadFile(log);

@@ -94,8 +94,8 @@ TEST_F(GameRoad, LoadingProgressDrivesTheGauge) {
     bool visible;
     int phase;
   };
-  const Report reports[] = {{1, 100, 1, true, 1}, {45, 50, 87, true, 1}, {0, 0, 87, true, 1},
-                            {47, 50, 91, false, 3}};
+  const Report reports[] = {
+      {1, 100, 1, true, 1}, {45, 50, 87, true, 1}, {0, 0, 87, true, 1}, {47, 50, 91, false, 3}};
   for (const Report& r : reports) {
     rig->Emulator(r.w, r.l);
     EXPECT_EQ(F().Pb1.Value(), r.shown) << r.w << "/" << r.l;

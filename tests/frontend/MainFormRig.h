@@ -7,11 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frontend/DbgFrm.h"
@@ -160,7 +160,9 @@ class MainFormRig {
                                   .mailslots = mailslots,
                                   .serialPorts = ports,
                                   .processes = starter,
-                                  .tvOutput = tvOutput ? tvOutput : withTv ? &tv : nullptr,
+                                  .tvOutput = tvOutput ? tvOutput
+                                              : withTv ? &tv
+                                                       : nullptr,
                                   .gameConfiguration = configuration,
                                   .hideCursor = {}};
     form = std::make_unique<frontend::TDbgFrm>(parts);

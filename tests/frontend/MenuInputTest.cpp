@@ -63,7 +63,7 @@ TEST_F(MenuInput, PagesCycleBothWaysAndFillTheButtons) {
   Page(kcP1Right);  // first alphabetical page
   EXPECT_EQ(rig.Caption(1), " Game 01");
   EXPECT_EQ(rig.LookOf("PAGE").source.left, 41);  // digit 1, as on the top-ten page
-  EXPECT_EQ(rig.LookOf("TOPTEN").image, "LXUP");   // banners hidden
+  EXPECT_EQ(rig.LookOf("TOPTEN").image, "LXUP");  // banners hidden
   Page(kcP1Right);
   EXPECT_EQ(rig.Caption(1), " Game 11");
   EXPECT_EQ(rig.LookOf("PAGE").source.left, 81);
@@ -212,8 +212,8 @@ TEST(TvModeCycle, CallsTheTvWindowInOrder) {
   rig.Start();
   rig.tv.calls.clear();
   for (int i = 0; i < 3; ++i) rig.Input(kcTvMode, kReportSpecial);
-  EXPECT_EQ(rig.tv.calls, (std::vector<std::string>{"NoInterlace", "PAL", "NTSC", "NoInterlace",
-                                                    "VGA"}));
+  EXPECT_EQ(rig.tv.calls,
+            (std::vector<std::string>{"NoInterlace", "PAL", "NTSC", "NoInterlace", "VGA"}));
 }
 
 TEST_F(MenuInput, TheBannerBlinksInsertCoinOrPressStartAndArrowsSpringBack) {

@@ -23,11 +23,11 @@ struct CoinCase {
 
 TEST(CoinBooking, CreditsPerCoinForEveryRateFromAFreshInstallation) {
   const CoinCase cases[] = {
-      {1, 7, {1, 1, 1, 2, 2, 2, 3}, 3},        // 3 coins a credit, first coin pays at once
-      {2, 4, {1, 1, 2, 2}, 2},                 // credits after coins 1 and 3
-      {3, 3, {1, 2, 3}, 3},                    // 1 coin, 1 credit
-      {4, 3, {2, 4, 6}, 3},                    // 1 coin, 2 credits, counters +1 a coin
-      {5, 3, {3, 6, 9}, 0},                    // 1 coin, 3 credits, counters unchanged
+      {1, 7, {1, 1, 1, 2, 2, 2, 3}, 3},  // 3 coins a credit, first coin pays at once
+      {2, 4, {1, 1, 2, 2}, 2},           // credits after coins 1 and 3
+      {3, 3, {1, 2, 3}, 3},              // 1 coin, 1 credit
+      {4, 3, {2, 4, 6}, 3},              // 1 coin, 2 credits, counters +1 a coin
+      {5, 3, {3, 6, 9}, 0},              // 1 coin, 3 credits, counters unchanged
   };
   for (const CoinCase& c : cases) {
     Settings s;  // fresh: accumulator 1
@@ -55,9 +55,8 @@ TEST(Volume, BeepAndWaveValuesOverTheWholeRange) {
   struct Row {
     int iVolume, beep, wave;
   };
-  const Row rows[] = {{0, 0, 0},     {1, 1, 1},      {5, 10, 20},    {10, 30, 80},
-                      {15, 60, 165}, {16, 80, 192},  {18, 90, 234},  {19, 95, 255},
-                      {20, 100, 255}};
+  const Row rows[] = {{0, 0, 0},     {1, 1, 1},     {5, 10, 20},   {10, 30, 80},  {15, 60, 165},
+                      {16, 80, 192}, {18, 90, 234}, {19, 95, 255}, {20, 100, 255}};
   for (const Row& r : rows) {
     EXPECT_EQ(BeepVolume(r.iVolume), r.beep) << r.iVolume;
     EXPECT_EQ(WaveValue(r.iVolume), r.wave) << r.iVolume;
@@ -118,9 +117,10 @@ TEST_F(SettingsFile, SaveWritesEveryKeyInOrderAndKeepsOtherContent) {
   store.Save(s);
   const std::string text = Read();
   EXPECT_NE(text.find("keep=1"), std::string::npos);
-  const char* order[] = {"iSysCounter=12", "iUserCounter=0", "iCredits=3", "iCoinCredits=1",
-                         "iParCredits=1",  "iKhz15=0",       "iVolume=5",  "iUpdate=1",
-                         "iUpdatePer=1",   "DtUpdate=15/12/2026", "iUpLevel=1"};
+  const char* order[] = {"iSysCounter=12",      "iUserCounter=0", "iCredits=3",
+                         "iCoinCredits=1",      "iParCredits=1",  "iKhz15=0",
+                         "iVolume=5",           "iUpdate=1",      "iUpdatePer=1",
+                         "DtUpdate=15/12/2026", "iUpLevel=1"};
   size_t at = 0;
   for (const char* key : order) {
     const size_t found = text.find(key, at);
