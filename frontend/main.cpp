@@ -30,6 +30,7 @@ struct Options {
   bool headless = false;
   std::string screenshot;
   bool virtualPanel = false;
+  bool fullScreen = false;
 };
 
 const char* Env(const char* name) {
@@ -41,7 +42,7 @@ const char* Env(const char* name) {
   std::fprintf(
       stderr,
       "ludrix: %s\nusage: ludrix [--root DIR] [--runtime DIR] [--tvout off|virtual:CHIP|ports]"
-      " [--headless] [--screenshot FILE.png] [--virtual-panel]\n",
+      " [--headless] [--fullscreen] [--screenshot FILE.png] [--virtual-panel]\n",
       why);
   std::exit(2);
 }
@@ -52,6 +53,7 @@ Options ParseOptions(int argc, char** argv) {
   if (const char* v = Env("LUDRIX_HEADLESS")) o.headless = std::strcmp(v, "0") != 0;
   if (const char* v = Env("LUDRIX_SCREENSHOT")) o.screenshot = v;
   if (const char* v = Env("LUDRIX_VIRTUAL_PANEL")) o.virtualPanel = std::strcmp(v, "0") != 0;
+  if (const char* v = Env("LUDRIX_FULLSCREEN")) o.fullScreen = std::strcmp(v, "0") != 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -68,6 +70,8 @@ Options ParseOptions(int argc, char** argv) {
       o.headless = true;
     else if (a == "--screenshot")
       o.screenshot = value();
+    else if (a == "--fullscreen")
+      o.fullScreen = true;
     else if (a == "--virtual-panel")
       o.virtualPanel = true;
     else
@@ -127,7 +131,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<skin::Display> display;
   try {
     display = std::make_unique<skin::Display>(
-        desktop, options.headless ? skin::DisplayMode::Headless : skin::DisplayMode::Window);
+        desktop, options.headless     ? skin::DisplayMode::Headless
+                 : options.fullScreen ? skin::DisplayMode::FullScreen
+                                      : skin::DisplayMode::Window);
   } catch (const std::exception& e) {
     platform::ShowError(e.what(), platform::Fatal::Yes);
   }
@@ -135,8 +141,10 @@ int main(int argc, char** argv) {
 
   frontend::SettingsStore settingsStore(platform::ResolvePath("C:\\WINDOWS\\CALC.INI"));
   platform::CatalogTable table(platform::ResolvePath(std::string(platform::kCatalogueFile)));
-  platform::SdlToneGenerator tone;
+  // The mixer first: it also quiets the sound library's own complaints on a machine without a
+  // card, before the tone generator looks for a device.
   std::unique_ptr<platform::WaveVolume> waveVolume = platform::CreateAlsaWaveVolume();
+  platform::SdlToneGenerator tone;
   std::unique_ptr<platform::MediaPlayer> mediaPlayer = platform::CreateFfmpegMediaPlayer();
   platform::RuntimeMailslots mailslots;
   platform::TermiosPortFactory serialPorts(platform::CurrentRoots().root);
