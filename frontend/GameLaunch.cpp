@@ -127,8 +127,9 @@ void TDbgFrm::EmulatorEnded() {
 }
 
 void TDbgFrm::CheckEmulatorAlive() {
-  // An emulator that crashed, or never started, sends no end report; act as if it had.
-  if (!emulatorLaunched_ || !watch.GameRunning.load()) return;
+  // An emulator that crashed, or never started, sends no end report; act as if it had. This
+  // holds also after a leave request, which clears GameRunning before the report comes.
+  if (!emulatorLaunched_) return;
   if (emulator_.Started() && parts_.processes.Running(emulator_)) return;
   WMEmulatorEvent(kEndReport, static_cast<std::int32_t>(kEndReport));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/DbgFrm.h"
+#include "frontend/TimeGuard.h"
 #include "input/InputCodes.h"
 #include "input/KeyMask.h"
 #include "input/ThrKeyb.h"
@@ -103,7 +104,7 @@ void TDbgFrm::WMPlayerKey(std::uint32_t w, std::int32_t l) {
 
   if (l == kcEscape) {
     if (!GameWaits()) return;
-    if (now - LastExitTime < kExitKeyGuard) return;
+    if (DaysSince(now, LastExitTime) < kExitKeyGuard) return;
     LastExitTime = now;
     reader.EscapeNext = 0;
     watch.Match(7) = false;
@@ -128,7 +129,7 @@ void TDbgFrm::WMPlayerKey(std::uint32_t w, std::int32_t l) {
     if (!twoPlayers || StartLevel < 2) return;
   }
   double& last = p1 ? LastPageTime : LastP2Time;
-  if (now - last < kStartKeyGuard || TimWaitCredits.Enabled()) return;
+  if (DaysSince(now, last) < kStartKeyGuard || TimWaitCredits.Enabled()) return;
   last = now;
   if (PromptState == 2) {
     if (gameConfiguration_) gameConfiguration_->HideOverlay();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/DbgFrm.h"
+#include "frontend/TimeGuard.h"
 #include "frontend/catalogue/GameCatalogue.h"
 #include "frontend/catalogue/NameFile.h"
 #include "frontend/settings/Coins.h"
@@ -101,7 +102,7 @@ void TDbgFrm::BookCoinOnMenu() {
 
 void TDbgFrm::PageKey(std::int32_t code) {
   const double now = parts_.loop.clock().TimeOfDay();
-  const double since = now - LastPageTime;
+  const double since = DaysSince(now, LastPageTime);
   LastPageTime = now;
   // A held key repeats faster than the guard and so never pages.
   if (since < kPageKeyGuard) return;

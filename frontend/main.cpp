@@ -127,13 +127,18 @@ int main(int argc, char** argv) {
 
   platform::RealClock clock;
   platform::EventLoop loop(clock, platform::EventLoop::Time::Real);
+  // The application's error report: the message is shown and the cabinet goes on (a settings
+  // file that cannot be written, a table error on an operator screen).
+  loop.OnHandlerError = [](const std::exception& e) {
+    platform::ShowError(e.what(), platform::Fatal::No);
+  };
   skin::Desktop desktop;
   std::unique_ptr<skin::Display> display;
   try {
-    display = std::make_unique<skin::Display>(
-        desktop, options.headless     ? skin::DisplayMode::Headless
-                 : options.fullScreen ? skin::DisplayMode::FullScreen
-                                      : skin::DisplayMode::Window);
+    display = std::make_unique<skin::Display>(desktop,
+                                              options.headless     ? skin::DisplayMode::Headless
+                                              : options.fullScreen ? skin::DisplayMode::FullScreen
+                                                                   : skin::DisplayMode::Window);
   } catch (const std::exception& e) {
     platform::ShowError(e.what(), platform::Fatal::Yes);
   }

@@ -93,6 +93,19 @@ void EventLoop::PostQuit(int code) {
   cv_.notify_all();
 }
 
+template <class Fn>
+void EventLoop::Guarded(Fn&& fn) {
+  if (!OnHandlerError) {
+    fn();
+    return;
+  }
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    OnHandlerError(e);
+  }
+}
+
 void EventLoop::Dispatch(const Message& m) {
   MessageTarget* target = nullptr;
   {
@@ -101,7 +114,7 @@ void EventLoop::Dispatch(const Message& m) {
     if (it != windows_.end()) target = it->second;
   }
   // A message left for a window that was unregistered meanwhile is dropped.
-  if (target != nullptr) target->WndProc(m);
+  if (target != nullptr) Guarded([&] { target->WndProc(m); });
 }
 
 bool EventLoop::Step(bool wait, Millis deadline) {
@@ -114,7 +127,7 @@ bool EventLoop::Step(bool wait, Millis deadline) {
       auto fn = std::move(invokes_.front());
       invokes_.pop_front();
       lock.unlock();
-      fn();
+      Guarded(fn);
     } else {
       lock.unlock();
       Dispatch(m);
@@ -135,7 +148,7 @@ bool EventLoop::Step(bool wait, Millis deadline) {
     t->due_at_ = next;
     due_.emplace(next, t);
     const auto handler = t->OnTimer;  // a copy: the handler may destroy the timer
-    if (handler) handler();
+    if (handler) Guarded(handler);
     return true;
   }
   if (!wait) return false;

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +60,11 @@ class EventLoop final : public MessagePoster {
   // it advances the clock.
   void Sleep(Millis ms);
 
+  // The application's error report: when set, an exception that leaves a message handler, a
+  // timer handler or an invoked function is handed to it and the loop goes on (the action that
+  // threw stops there). When not set the exception leaves the loop. Main thread.
+  std::function<void(const std::exception&)> OnHandlerError;
+
   // Any thread: runs fn on the main thread and waits until it has run (the thread timer's
   // hand-over). Returns false if the loop ended before running it.
   bool InvokeAndWait(std::function<void()> fn);
@@ -73,6 +79,8 @@ class EventLoop final : public MessagePoster {
   // false, after waiting (wait true) until something may be ready or deadline has come.
   bool Step(bool wait, Millis deadline);
   void Dispatch(const Message& m);
+  template <class Fn>
+  void Guarded(Fn&& fn);
   void SetQuitLocked(int code);
   // InvokeAndWait that also gives up, before fn has started, once *cancel turns true (a thread
   // timer being destroyed while its tick waits for the main thread).

@@ -229,6 +229,26 @@ TEST_F(GameRoad, EscapeAtThePromptLeavesTheGame) {
   EXPECT_FALSE(F().watch.GameRunning.load());
 }
 
+TEST_F(GameRoad, KeyGuardsStillPassAfterMidnight) {
+  LaunchAndLoad();
+  // The last exit key came late yesterday evening; now it is noon.
+  F().LastExitTime = 0.9999;
+  rig->mailslots.keyMasks.clear();
+  rig->GameKey(kcEscape);
+  EXPECT_EQ(rig->mailslots.keyMasks, (std::vector<std::uint32_t>{kKeyLeaveGame, 0}));
+}
+
+TEST_F(GameRoad, AnEmulatorThatDiesAfterTheLeaveRequestStillBringsTheMenuBack) {
+  LaunchAndLoad();
+  rig->GameKey(kcEscape);
+  ASSERT_FALSE(F().watch.GameRunning.load());
+  EXPECT_EQ(F().LaunchPhase, 3);
+  rig->starter.running = false;  // gone without its end report
+  rig->Run(900);
+  EXPECT_EQ(F().LaunchPhase, 0);
+  EXPECT_EQ(rig->Caption(1), " Game 01");
+}
+
 TEST_F(GameRoad, EscapeIsIgnoredWhileTheGameDoesNotWait) {
   LaunchAndLoad();
   F().watch.Match(4) = F().watch.Match(5) = F().watch.Match(6) = false;

@@ -104,6 +104,21 @@ TEST_F(MenuInput, ACoinIsBookedSavedAndBeeped) {
   EXPECT_NE(rig.Ini().find("iCredits=2"), std::string::npos);
 }
 
+TEST_F(MenuInput, ASettingsFileThatCannotBeWrittenIsReportedAndTheCabinetGoesOn) {
+  std::vector<std::string> reported;
+  rig.loop.OnHandlerError = [&](const std::exception& e) { reported.push_back(e.what()); };
+  std::filesystem::remove(rig.ini);
+  std::filesystem::create_directory(rig.ini);  // the file cannot be written any more
+  rig.Input(kcCoin1, kReportSpecial);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0], "Unable to write to " + rig.ini.string());
+  EXPECT_EQ(rig.form->settings.iCredits, 1);  // the booking stands in memory
+  rig.Input(kcCoin1, kReportSpecial);
+  EXPECT_EQ(rig.form->settings.iCredits, 2);
+  rig.Input(kcP1Down);
+  EXPECT_EQ(rig.form->Highlight, 2);
+}
+
 TEST_F(MenuInput, StartRaisesTheLaunchActionOnlyWhenEveryGuardAllows) {
   // No credits: nothing starts.
   rig.Input(kcStart1);

@@ -1,5 +1,6 @@
 #include "platform/EventLoop.h"
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -265,6 +266,30 @@ TEST_F(VirtualLoop, InvokeAndWaitNeverDeadlocks) {
   late.join();
   EXPECT_FALSE(result);
   EXPECT_EQ(ran, 1);
+}
+
+TEST_F(VirtualLoop, HandlerErrorsGoToTheErrorReportAndTheLoopGoesOn) {
+  std::vector<std::string> reported;
+  loop_.OnHandlerError = [&](const std::exception& e) { reported.push_back(e.what()); };
+  Recorder r(loop_);
+  r.onMessage = [](const Message& m) {
+    if (m.msg == 1) throw std::runtime_error("Unable to write to CALC.INI");
+  };
+  Timer t(loop_, 100, true);
+  int ticks = 0;
+  t.OnTimer = [&] {
+    if (++ticks == 1) throw std::runtime_error("timer");
+  };
+  loop_.PostMessage(r.hwnd, 1, 0, 0);
+  loop_.PostMessage(r.hwnd, 2, 0, 0);
+  loop_.RunFor(250);
+  EXPECT_EQ(r.received.size(), 2u);  // the message after the failing one is still handled
+  EXPECT_EQ(ticks, 2);               // and the timer keeps firing
+  EXPECT_EQ(reported, (std::vector<std::string>{"Unable to write to CALC.INI", "timer"}));
+
+  loop_.OnHandlerError = nullptr;  // without a report the error leaves the loop
+  loop_.PostMessage(r.hwnd, 1, 0, 0);
+  EXPECT_THROW(loop_.ProcessPending(), std::runtime_error);
 }
 
 TEST(EventLoopTest, VirtualTimeNeedsAVirtualClock) {
