@@ -124,6 +124,37 @@ TEST_F(GameRoad, TheEndReportBringsBackTheSamePageAndButton) {
   EXPECT_EQ(rig->Caption(4), " Game 24");
 }
 
+TEST_F(GameRoad, StartIsIgnoredForThirtyTicksAfterAGameEnded) {
+  rig->Input(kcStart1);
+  rig->Run(1000);  // ticks while the game runs
+  rig->Emulator(1000, 1000);
+  const size_t starts = rig->starter.starts.size();
+  rig->Run(25 * 50);
+  rig->Input(kcStart1);
+  EXPECT_EQ(rig->starter.starts.size(), starts);
+  rig->Run(10 * 50);
+  rig->Input(kcStart1);
+  EXPECT_EQ(rig->starter.starts.size(), starts + 1);
+}
+
+TEST_F(GameRoad, AButtonPastTheLastGameStartsTheLastGameOfThePage) {
+  // 35 games in use: page 40 shows games 31..35 and "  -->" on buttons 6..10.
+  rig = std::make_unique<MainFormRig>(test::GamesInUse(35), test::MenuSkinText(), false, &config);
+  config.form = rig->form.get();
+  rig->WriteIni("[ZEDOD]\niCoinCredits=3\niCredits=3\nDtUpdate=" + rig->TodayText() + "\n");
+  rig->Start();
+  rig->Run(4000);
+  for (int i = 0; i < 4; ++i) {
+    rig->Run(300);
+    rig->Input(kcP1Right);
+  }
+  ASSERT_EQ(rig->Caption(8), "  -->");
+  for (int i = 0; i < 7; ++i) rig->Input(kcP1Down);  // button 8
+  rig->Run(2000);
+  rig->Input(kcStart1);
+  EXPECT_EQ(rig->starter.starts.back().commandLine.substr(54), "g35");
+}
+
 TEST_F(GameRoad, AnEmulatorThatDiesWithoutAnEndReportBringsTheMenuBack) {
   rig->Input(kcStart1);
   rig->Run(1000);
